@@ -1,5 +1,6 @@
 // Record rules of the data module: values of new records beyond the stored defaults, the rules
 // applied on posting, the fields calculated on every fetch and the guarded cancel of a batch header.
+#include <algorithm>
 #include <set>
 
 #include "app/fmVarGlobal.h"
@@ -55,12 +56,38 @@ BranchRefs readBranchRefs(Database& db, std::int64_t exceptRowid) {
     return r;
 }
 
-// The row count plus 100 when that is free, else the next free number; "" when none is left.
+// The highest reference ever given is kept in payseq, so that a reference of a deleted branch,
+// which month archives and old transfer files still carry, is never given to another branch.
+constexpr const char* kSequenceTable = "payseq";
+
+int lastGivenBankRef(Database& db) {
+    if (!db.tableExists(kSequenceTable)) return 0;
+    Stmt s = db.prepare("SELECT LAST FROM " + quoteIdent(db.storedName(kSequenceTable)) + " WHERE NAME = 'BANKREF'");
+    return s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+}
+
+void recordGivenBankRef(Database& db, int ref) {
+    if (ref <= lastGivenBankRef(db)) return;
+    if (!db.tableExists(kSequenceTable))
+        db.createTable(TableDef{kSequenceTable, {{"NAME", FieldType::Text, 20}, {"LAST", FieldType::SmallInt}}, {}});
+    const std::string t = quoteIdent(db.storedName(kSequenceTable));
+    db.exec("DELETE FROM " + t + " WHERE NAME = 'BANKREF'");
+    Stmt s = db.prepare("INSERT INTO " + t + " (NAME, LAST) VALUES ('BANKREF', ?)");
+    s.bind(1, Value(ref));
+    s.step();
+}
+
+int numericRef(const std::string& ref) {
+    if (ref.empty() || ref.size() > 3 || ref.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoi(ref);
+}
+
+// The row count plus 100, or past the highest reference given so far; "" when none is left.
 std::string nextBankRef(Database& db) {
     BranchRefs r = readBranchRefs(db, 0);
-    for (int c = r.rows + kFirstBankRef; c <= kLastBankRef; ++c)
-        if (!r.taken.count(std::to_string(c))) return std::to_string(c);
-    for (int c = kFirstBankRef; c <= kLastBankRef; ++c)
+    int next = std::max(r.rows + kFirstBankRef, lastGivenBankRef(db) + 1);
+    for (const auto& t : r.taken) next = std::max(next, numericRef(t) + 1);
+    for (int c = next; c <= kLastBankRef; ++c)
         if (!r.taken.count(std::to_string(c))) return std::to_string(c);
     return {};
 }
@@ -72,7 +99,7 @@ void checkBankRef(Table& t) {
     if (ref.empty()) {
         ref = nextBankRef(db);
         if (ref.empty())
-            throw EngineError("Every internal reference from 100 to 999 is in use: no further bank branch can be added");
+            throw EngineError("Every internal reference from 100 to 999 has been given: no further bank branch can be added");
         t.setValue(f, Value(ref));
     }
     if (cutToChars(ref, 3) != ref)
@@ -81,6 +108,7 @@ void checkBankRef(Table& t) {
     std::int64_t own = t.state() == DatasetState::Edit ? t.rowid() : 0;
     if (readBranchRefs(db, own).taken.count(ref))
         throw EngineError("The internal reference " + ref + " is already given to another bank branch");
+    if (t.state() == DatasetState::Insert) recordGivenBankRef(db, numericRef(ref));
 }
 
 }  // namespace

@@ -274,9 +274,8 @@ static std::string aliasFromIni(const fs::path& ini, const std::string& alias) {
     return {};
 }
 
-std::string Database::resolveAlias(const std::string& alias) {
-    if (const char* d = std::getenv("ZUNA_DATA"); d && *d) return d;
-    std::vector<fs::path> places;
+std::vector<std::string> Database::iniFileCandidates() {
+    std::vector<std::string> places;
     if (const char* ini = std::getenv("ZUNA_INI"); ini && *ini) {
         fs::path p = ini;
         places.push_back(fs::is_directory(p) ? p / "zuna.ini" : p);
@@ -290,7 +289,14 @@ std::string Database::resolveAlias(const std::string& alias) {
         places.push_back(fs::path(x) / "zuna" / "zuna.ini");
     else if (home)
         places.push_back(fs::path(home) / ".config" / "zuna" / "zuna.ini");
-    for (const auto& p : places) {
+    return places;
+}
+
+std::string Database::resolveAlias(const std::string& alias) {
+    if (const char* d = std::getenv("ZUNA_DATA"); d && *d) return d;
+    const char* home = std::getenv("HOME");
+    std::error_code ec;
+    for (const fs::path p : iniFileCandidates()) {
         if (!fs::is_regular_file(p, ec)) continue;
         std::string f = aliasFromIni(p, alias);
         if (!f.empty()) return f;

@@ -79,6 +79,9 @@ public:
     // found in $ZUNA_INI, the current folder, the executable's folder, $XDG_CONFIG_HOME/zuna; else
     // $XDG_DATA_HOME/zuna/data.
     static std::string resolveAlias(const std::string& alias = "Zuna");
+    // The places searched for zuna.ini, in order ($ZUNA_INI, the current folder, the executable's
+    // folder, $XDG_CONFIG_HOME/zuna); the files need not exist.
+    static std::vector<std::string> iniFileCandidates();
 
     ~Database();
     Database(const Database&) = delete;

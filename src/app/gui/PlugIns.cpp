@@ -12,6 +12,11 @@
 #define ZUNA_HAVE_REPORT_WINDOWS 1
 #endif
 
+#if __has_include("period/gui/EdTransfer.h")
+#include "period/gui/EdTransfer.h"
+#define ZUNA_HAVE_TRANSFER_WINDOWS 1
+#endif
+
 namespace zuna {
 
 void plugInCommandWindows() {
@@ -20,6 +25,9 @@ void plugInCommandWindows() {
 #endif
 #ifdef ZUNA_HAVE_REPORT_WINDOWS
     report::registerReportCommands();
+#endif
+#ifdef ZUNA_HAVE_TRANSFER_WINDOWS
+    registerTransferCommands();
 #endif
 }
 

@@ -621,10 +621,24 @@ std::string CopyTransferFile(const std::string& from, const std::string& target)
 // ---------------------------------------------------------------------------------------------
 // One run of the dialog
 
+namespace {
+// The dialog's default paths name folders of their own ("KRA Returns"): a missing folder of a
+// path given in the dialog is made.
+void makeParentFolder(const std::string& path) {
+    if (path.empty() || path.back() == '/') return;
+    fs::path parent = fs::path(path).parent_path();
+    std::error_code ec;
+    if (parent.empty() || fs::exists(parent, ec)) return;
+    fs::create_directories(parent, ec);
+    if (ec) throw TransferError("Cannot make the folder " + parent.string() + ": " + ec.message());
+}
+}  // namespace
+
 TransferOutcome RunTransfer(TdmPayroll& dm, const TransferJob& job, const TransferMailer& mailer) {
     TransferOutcome out;
     if (job.report == TransferReport::P9Csv) {
         // Written straight at the path in the edit, never mailed.
+        makeParentFolder(job.pathOrAddress);
         out.written = WriteTaxCardMonth(dm, ResolveTransferTarget(job.pathOrAddress, TransferFileName(dm, job.report, false)),
                                         job.p9Month);
         out.delivered = out.written.file;
@@ -654,6 +668,7 @@ TransferOutcome RunTransfer(TdmPayroll& dm, const TransferJob& job, const Transf
         out.delivered = job.pathOrAddress;
         out.message = kEmailSent;
     } else {
+        makeParentFolder(job.pathOrAddress);
         out.delivered = CopyTransferFile(work, job.pathOrAddress);
         out.message = kFinished;
     }

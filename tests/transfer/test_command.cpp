@@ -101,6 +101,29 @@ TEST(TransferCommand, RefusesWhatDoesNotApply) {
         EXPECT_FALSE(r.err.empty());
         EXPECT_FALSE(fs::exists(out));
     }
+    // A clerk without the Tools menu (MENU2) may not write transfer files.
+    {
+        Table users(shop.db(), "payusrs");
+        users.open();
+        users.append();
+        users.setString("USER", "CLERK");
+        users.setString("TPASSWORD", "PW");
+        users.setString("CATEGORY", "A");
+        users.setInteger("LEVEL", 9);
+        users.setString("JOBGROUP", "000");
+        for (int i = 1; i <= 100; ++i) users.setBoolean("MENU" + std::to_string(i), i != 2);
+        users.post();
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"ZUNA_DATA", "ZUNA_USER", "ZUNA_PASSWORD", "ZUNA_INI"}) env.remove(v);
+    p.setProcessEnvironment(env);
+    p.start(ZUNA_BINARY, {"--data", q(shop.folder), "--user", "CLERK", "--password", "PW", "transfer", "nssf", "--out", q(out)});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("Tools menu"));
+    EXPECT_FALSE(fs::exists(out));
+
     // A value longer than its field: exit 1, the message names the employee, no file.
     shop.set("payrf01", "E001", {{"BANKAC", "12345678901234567"}});
     Outcome r = runZuna(shop, {"bank", "--out", q(out)});

@@ -430,6 +430,27 @@ TransferSummary WriteStandardBankFile(TdmPayroll& dm, const std::string& path, b
     companySort = padRight(companySort, 6);
     std::string companyAccount = padLeft(fitted(AsciiText(Trim(co.account)), 16, company, "account number"), 16, '0');
 
+    // An employee to be paid whose branch reference names no branch of a known bank (or several)
+    // would drop out of the joined rows (or be paid twice): the run stops instead.
+    {
+        Stmt k = db.prepare(
+            "SELECT b.EMPNO, b.EMPNAME, b.BANKREF, b.NETT, a.D1, ifnull(k.n, 0) FROM payrf00 a "
+            "JOIN payrf01 b ON a.EMPNO = b.EMPNO "
+            "LEFT JOIN (SELECT c.BANKREF AS ref, count(*) AS n FROM payrf02 c JOIN payrf02m d ON c.BANK = d.CODE "
+            "GROUP BY c.BANKREF) k ON k.ref = b.BANKREF "
+            "WHERE b.PAYMENT = 3 AND rtrim(b.ESTATUS) = 'A' AND ifnull(k.n, 0) <> 1 ORDER BY a.EMPNO");
+        while (k.step()) {
+            double amount = advance ? number(k, 4) : number(k, 3);
+            if (!(amount > 0)) continue;
+            std::string owner = who(text(k, 0), text(k, 1));
+            const std::string ref = Trim(text(k, 2));
+            if (k.columnInt(5) == 0)
+                throw TransferError(owner + ": the bank branch reference \"" + ref +
+                                    "\" is not a branch of a known bank; no file was written");
+            throw TransferError(owner + ": the bank branch reference \"" + ref + "\" names " +
+                                std::to_string(k.columnInt(5)) + " branches; no file was written");
+        }
+    }
     AtomicFile f(path);
     char date[16];
     std::snprintf(date, sizeof date, "%02d%02d%04d", today.day, today.month, today.year);

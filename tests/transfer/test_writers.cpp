@@ -247,6 +247,42 @@ TEST(TransferFiles, ValuesLongerThanTheirFieldStopTheRunAndLeaveNoFile) {
     }
 }
 
+TEST(TransferFiles, StandardLayoutNeverDropsAnEmployeeToBePaid) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        std::string message;  // empty: written
+    };
+    const std::vector<Case> cases = {
+        {"a reference no branch has", "UPDATE payrf01 SET BANKREF = '999' WHERE EMPNO = 'E001'",
+         "Employee E001 (JOHN KAMAU): the bank branch reference \"999\" is not a branch of a known bank"},
+        {"a branch of a bank not in the bank list", "UPDATE payrf02 SET BANK = '090' WHERE BANKREF = '141'",
+         "Employee 12 (ONYANGO, JAMES): the bank branch reference \"141\""},
+        {"a reference given to two branches",
+         "INSERT INTO payrf02 (BANK, CODE, BANKREF) VALUES ('020', '124', '101')", "names 2 branches"},
+        // Nobody is paid through the unknown reference: nothing is left out.
+        {"net pay 0 on an unknown reference", "UPDATE payrf01 SET BANKREF = '999' WHERE EMPNO = 'E003'", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferShop shop;
+        shop.db().exec(c.sql);
+        for (const char* t : {"payrf01", "payrf02"}) shop.db().bump(shop.db().tableState(t));
+        const std::string file = shop.path("standard.Da2");
+        if (c.message.empty()) {
+            EXPECT_EQ(WriteStandardBankFile(shop.data(), file, false, Date(2009, 2, 5)).records, 2);
+            continue;
+        }
+        try {
+            WriteStandardBankFile(shop.data(), file, false, Date(2009, 2, 5));
+            ADD_FAILURE() << "written";
+        } catch (const TransferError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
 TEST(TransferFiles, AmountsBeyondThirtyTwoBitsOfCents) {
     TransferShop shop;
     // 30 million is 3,000,000,025 cents: more than a 32-bit number holds.

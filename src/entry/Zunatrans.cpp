@@ -117,6 +117,7 @@ void TransactionEntryLogic::SetCell(int row, int col, const std::string& text) {
     if (c == text) return;
     c = text;
     dirty_ = true;
+    typed_ = true;
 }
 
 // ------------------------------------------------------------------ creation and closing
@@ -211,8 +212,12 @@ double TransactionEntryLogic::transValue(const std::string& field) {
 }
 
 void TransactionEntryLogic::EmpnumSearch() {
-    // An edit left on the record of another employee lands before this one is read.
-    if (dm_.Transactions.editing()) dm_.Transactions.post();
+    // An edit left on the record of another employee lands before this one is read, unless the
+    // record was changed underneath it: the edit would write old values over the change.
+    if (dm_.Transactions.editing()) {
+        if (!seen_.empty() && storedRow() != seen_) dm_.Transactions.cancel();
+        else dm_.Transactions.post();
+    }
     box_ = haveEmployee() ? dm_.payroll.asString("EMPNO") : std::string();
     setHours();
     loadPage();
@@ -245,8 +250,49 @@ void TransactionEntryLogic::loadCodes(int lo, int hi, int maxRows) {
     codes_.close();
 }
 
+std::vector<Value> TransactionEntryLogic::storedRow() {
+    std::vector<Value> row;
+    if (!haveEmployee()) return row;
+    Database& db = dm_.db();
+    db.flushPending(db.tableState("payrf00"));
+    Stmt s = db.prepare("SELECT * FROM " + quoteIdent(db.storedName("payrf00")) + " WHERE EMPNO = ?1");
+    s.bind(1, Value(dm_.payroll.asString("EMPNO")));
+    if (s.step()) {
+        row.resize(static_cast<size_t>(s.columnCount()));
+        for (int i = 0; i < s.columnCount(); ++i) s.columnInto(i, row[static_cast<size_t>(i)]);
+    }
+    s.reset();
+    return row;
+}
+
+bool TransactionEntryLogic::ChangedUnderneath() { return haveEmployee() && storedRow() != seen_; }
+
+bool TransactionEntryLogic::ReloadIfChanged() {
+    if (typed_ || !ChangedUnderneath()) return false;
+    if (dm_.Transactions.editing()) dm_.Transactions.cancel();
+    dm_.Transactions.refresh();
+    loadPage();
+    return true;
+}
+
+void TransactionEntryLogic::checkUnderneath() {
+    if (!ChangedUnderneath()) return;
+    bool typed = typed_;
+    std::string empno = dm_.payroll.asString("EMPNO");
+    if (dm_.Transactions.editing()) dm_.Transactions.cancel();
+    dm_.Transactions.refresh();
+    loadPage();
+    if (typed)
+        throw EntryError("The transactions of employee " + empno +
+                         " were changed by other work (a batch post, a pay rise, a global update or the computation) "
+                         "after they were shown here, so what you typed was not stored over them. They are shown "
+                         "again as they stand now: key your change again.");
+}
+
 void TransactionEntryLogic::loadPage() {
     dirty_ = false;
+    typed_ = false;
+    seen_ = storedRow();
     if (page_ == TransPage::LeaveOffs) return;
     Range rg = rangeOf(page_);
     loadCodes(rg.lo, rg.hi, rg.rows);
@@ -347,6 +393,7 @@ std::vector<TransactionEntryLogic::Parsed> TransactionEntryLogic::parseRows(bool
 }
 
 void TransactionEntryLogic::writeRows(bool saving) {
+    checkUnderneath();
     std::vector<Parsed> parsed = parseRows(saving);  // nothing is written unless every cell converts
     Table& t = dm_.Transactions;
     if (!t.editing()) t.edit();
@@ -432,6 +479,8 @@ void TransactionEntryLogic::Save() {
     writeRows(true);
     dm_.Transactions.post();
     dirty_ = false;
+    typed_ = false;
+    seen_ = storedRow();
 }
 
 void TransactionEntryLogic::SaveBeforeLeaving() {

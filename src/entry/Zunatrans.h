@@ -95,6 +95,14 @@ public:
     // Stores the page shown when typing or a click is not yet saved.
     void SaveBeforeLeaving();
 
+    // --- bulk changes made while the window is open (a batch post, a pay rise, a global update,
+    // the computation) are never undone from here.
+    // The stored record differs from the one the page was loaded from.
+    bool ChangedUnderneath();
+    // When it does and nothing is typed, the record is read again and the page reloaded (true).
+    // With typing pending nothing happens here: saving it is refused (see Save).
+    bool ReloadIfChanged();
+
 private:
     struct Parsed;
     void loadPage();
@@ -105,6 +113,8 @@ private:
     std::vector<Parsed> parseRows(bool saving) const;
     double transValue(const std::string& field);
     std::vector<std::string>& cellsRow(int row);
+    std::vector<Value> storedRow();
+    void checkUnderneath();
 
     TdmPayroll& dm_;
     Table codes_;  // the pay codes as the user sees them, in number order
@@ -114,6 +124,8 @@ private:
     std::string box_;
     double hours_ = 0;
     bool dirty_ = false;
+    bool typed_ = false;        // the clerk changed a cell since the page was loaded or saved
+    std::vector<Value> seen_;   // the stored record the page was loaded from
 };
 
 }  // namespace zuna

@@ -343,7 +343,13 @@ void TfmTransEntry::pageChanged(int index) {
 }
 
 void TfmTransEntry::focusChanged(QWidget* old, QWidget* now) {
-    if (busy_ || closed_ || !old) return;
+    if (busy_ || closed_) return;
+    // Coming back to the window: a record changed meanwhile by other work is shown as it stands.
+    bool reloaded = false;
+    if (now && within(this, now) && !(old && within(this, old)) && run([&] { reloaded = logic_.ReloadIfChanged(); }) &&
+        reloaded)
+        showGrid(logic_.Page());
+    if (!old) return;
     for (QTableWidget* g : Grids) {
         // Leaving a grid (not into its own cell editor) stores the page, within this window or
         // to another one.

@@ -95,11 +95,10 @@ int main() {
         BatchEntryLogic b(*s.dm);
         b.BatchDateExit(s.dm->paysys.asDate("EDATE").dmy());
         b.BatchNumberExit("BENCH");
-        std::vector<PricedLine> priced;
-        for (const auto& l : lines) priced.push_back(b.Price(l));
+        std::vector<PricedLine> priced = b.PriceAll(lines, 2);
         double checked = seconds(t0);
         Transaction tx(s.dm->db());
-        for (const auto& l : lines) b.Save(l);
+        b.SaveAll(priced);
         double saved = seconds(t0);
         auto t1 = std::chrono::steady_clock::now();
         int n = b.Post();

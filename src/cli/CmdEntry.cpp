@@ -96,15 +96,8 @@ int batchPost(Context& c) {
         if (b.LineCount() > 0)
             throw EntryError("Batch " + no + " already has " + std::to_string(b.LineCount()) +
                              " lines saved and not posted; post or cancel it from the Batches window first.");
-        // Every line is checked before anything is stored.
-        std::vector<PricedLine> priced;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            try {
-                priced.push_back(b.Price(lines[i]));
-            } catch (const EntryError& e) {
-                throw EntryError("line " + std::to_string(i + 2) + ": " + e.what());
-            }
-        }
+        // Every line is checked before anything is stored (line 1 is the header).
+        std::vector<PricedLine> priced = b.PriceAll(lines, 2);
         if (c.args.has("check")) {
             double total = 0;
             for (size_t i = 0; i < priced.size(); ++i) printLine(c, static_cast<int>(i + 1), priced[i]), total += priced[i].amount;
@@ -114,7 +107,7 @@ int batchPost(Context& c) {
         }
         // Header, lines and posting land together.
         Transaction tx(dm.db());
-        for (const auto& l : lines) b.Save(l);
+        b.SaveAll(priced);
         int n = b.Post();
         tx.commit();
         c.out << "Batch " << no << " posted: " << n << " line" << (n == 1 ? "" : "s") << "\n";

@@ -142,17 +142,27 @@ int BatchEntryLogic::nextLine() {
 bool BatchEntryLogic::lookUpEmployee(const std::string& empno) {
     empno_.clear(), empName_.clear();
     hours_ = e1_ = e2_ = 0;
-    if (empno.empty() || !emps_.locate("EMPNO", Value(empno))) return false;
+    bool other = false;
+    if (cached_) {
+        auto it = empCache_.find(empno);
+        if (it == empCache_.end()) return false;
+        empName_ = it->second.name;
+        other = it->second.otherSection;
+        e1_ = it->second.e1;
+        e2_ = it->second.e2;
+    } else {
+        if (empno.empty() || !emps_.locate("EMPNO", Value(empno))) return false;
+        empName_ = Trim(emps_.asString("EMPNAME"));
+        other = Trim(emps_.asString("EMPSECT")) == "SCT";
+        if (trans_.findKey({Value(empno)})) {
+            e1_ = trans_.asFloat("E1");
+            e2_ = trans_.asFloat("E2");
+        }
+    }
     empno_ = empno;
-    empName_ = Trim(emps_.asString("EMPNAME"));
-    bool other = Trim(emps_.asString("EMPSECT")) == "SCT";
     if (dm_.payMain.active()) {
         dm_.payMain.first();
         if (dm_.payMain.recNo() > 0) hours_ = dm_.payMain.asFloat(other ? "HOURS2" : "HOURS");
-    }
-    if (trans_.findKey({Value(empno)})) {
-        e1_ = trans_.asFloat("E1");
-        e2_ = trans_.asFloat("E2");
     }
     return true;
 }
@@ -162,6 +172,15 @@ bool BatchEntryLogic::EmployeeEnter(const std::string& typed) { return lookUpEmp
 bool BatchEntryLogic::lookUpCode(int code) {
     code_ = 0, codeName_.clear(), factor_ = 0, recType_ = ' ';
     std::string af, qf;
+    if (cached_) {
+        auto it = codeCache_.find(code);
+        if (it == codeCache_.end() || !BatchSlots(code, af, qf)) return false;
+        code_ = code;
+        codeName_ = it->second.name;
+        factor_ = it->second.factor;
+        recType_ = it->second.recType;
+        return true;
+    }
     if (!BatchSlots(code, af, qf) || !codes_.findKey({Value(static_cast<long long>(code))})) return false;
     // findKey seeks the index; a code the user may not see is not in the filtered view.
     if (codes_.asInteger("FNO") != code) return false;
@@ -234,6 +253,68 @@ PricedLine BatchEntryLogic::Save(const BatchLineInput& in) {
     lines_.post();
     t.commit();
     return l;
+}
+
+std::vector<PricedLine> BatchEntryLogic::PriceAll(const std::vector<BatchLineInput>& in, int firstLine) {
+    // The employees the user may see with their pay, and the codes, once.
+    empCache_.clear(), codeCache_.clear();
+    int fNo = emps_.field("EMPNO"), fName = emps_.field("EMPNAME"), fSect = emps_.field("EMPSECT");
+    for (emps_.first(); !emps_.eof(); emps_.next())
+        empCache_[emps_.asString(fNo)] = {Trim(emps_.asString(fName)), Trim(emps_.asString(fSect)) == "SCT", 0, 0};
+    Database& db = dm_.db();
+    db.flushPending();
+    Stmt s = db.prepare("SELECT EMPNO, E1, E2 FROM " + quoteIdent(db.storedName("payrf00")));
+    while (s.step()) {
+        auto it = empCache_.find(s.column(0).toString());
+        if (it != empCache_.end()) it->second.e1 = s.columnDouble(1), it->second.e2 = s.columnDouble(2);
+    }
+    s.reset();
+    for (codes_.first(); !codes_.eof(); codes_.next()) {
+        if (codes_.isNull("FNO")) continue;
+        std::string t = codes_.asString("REC_TYPE");
+        codeCache_[static_cast<int>(codes_.asInteger("FNO"))] = {Trim(codes_.asString("FNAME")), codes_.asFloat("FACTOR"),
+                                                               t.empty() ? ' ' : t[0]};
+    }
+    cached_ = true;
+    std::vector<PricedLine> out;
+    out.reserve(in.size());
+    try {
+        for (size_t i = 0; i < in.size(); ++i) {
+            try {
+                out.push_back(Price(in[i]));
+            } catch (const EntryError& e) {
+                throw EntryError("line " + std::to_string(firstLine + static_cast<int>(i)) + ": " + e.what());
+            }
+        }
+    } catch (...) {
+        cached_ = false;
+        throw;
+    }
+    cached_ = false;
+    empCache_.clear(), codeCache_.clear();
+    return out;
+}
+
+void BatchEntryLogic::SaveAll(const std::vector<PricedLine>& lines) {
+    if (batch_.empty()) throw EntryError(kEnterBatchNumber);
+    Database& db = dm_.db();
+    Transaction t(db);
+    int ln = nextLine();
+    Stmt s = db.prepare("INSERT INTO " + quoteIdent(db.storedName("payrf09")) +
+                        " (BATCH, BATCHDATE, LN, EMPNO, TRANSCODE, THOURS, AMOUNT) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    for (const PricedLine& l : lines) {
+        s.bind(1, Value(batch_));
+        s.bind(2, Value(date_));
+        s.bind(3, Value(ln++));
+        s.bind(4, Value(l.empno));
+        s.bind(5, Value(l.code));
+        s.bind(6, Value(l.thours));
+        s.bind(7, Value(l.amount));
+        s.step();
+        s.reset();
+    }
+    db.bump(db.tableState("payrf09"));
+    t.commit();
 }
 
 void BatchEntryLogic::DeleteLine(int ln) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/ZunaData.h"
@@ -89,6 +90,11 @@ public:
     // transaction. EntryError naming the line when one cannot be posted; nothing is written then.
     // Returns the number of lines posted. The window is then ready for the next batch.
     int Post();
+    // A whole file of lines, as the command line posts it: every line checked and priced first
+    // (EntryError "line N: ..." counting from firstLine), then stored under the batch in one
+    // transaction. Nothing is stored when a line is refused.
+    std::vector<PricedLine> PriceAll(const std::vector<BatchLineInput>& in, int firstLine);
+    void SaveAll(const std::vector<PricedLine>& lines);
     // Batch cancel: the batch is dropped; saved lines of a batch never posted are deleted when
     // confirm(kCancelBatchQuestion) says yes; otherwise nothing happens and false is returned.
     bool CancelBatch(const std::function<bool(const std::string&)>& confirm);
@@ -105,6 +111,21 @@ private:
     bool lookUpCode(int code);
     void showLines();
     int nextLine();
+
+    struct EmpInfo {
+        std::string name;
+        bool otherSection = false;
+        double e1 = 0, e2 = 0;
+    };
+    struct CodeInfo {
+        std::string name;
+        double factor = 0;
+        char recType = ' ';
+    };
+    // Filled for a whole file of lines, so that each line is not a look-up of its own.
+    std::unordered_map<std::string, EmpInfo> empCache_;
+    std::unordered_map<int, CodeInfo> codeCache_;
+    bool cached_ = false;
 
     TdmPayroll& dm_;
     Table emps_;   // payrf01 as the user may see it

@@ -242,6 +242,34 @@ TEST_F(BatchEntry, CancellingAskesBeforeDeletingSavedLines) {
     EXPECT_FALSE(b->Started());
 }
 
+// A file of lines is checked as a whole with the same rules, then stored and posted.
+TEST_F(BatchEntry, AFileOfLinesIsPricedLikeKeyedLines) {
+    const std::vector<BatchLineInput> in = {{"0001", "5", "4", ""}, {"0002", "5", "3", ""}, {"0001", "30", "", "400"},
+                                            {"0001", "9", "3", ""}};
+    ASSERT_EQ(b->BatchNumberExit("F1"), BatchEntryLogic::NumberResult::Started);
+    auto priced = b->PriceAll(in, 2);
+    ASSERT_EQ(priced.size(), in.size());
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(priced[i].amount, b->Price(in[i]).amount) << i;
+    const std::string before = dumpAll();
+    for (auto bad : {BatchLineInput{"0003", "5", "", "1"}, BatchLineInput{"0001", "61", "", "1"}}) {
+        auto withBad = in;
+        withBad.insert(withBad.begin() + 1, bad);
+        try {
+            b->PriceAll(withBad, 2);
+            ADD_FAILURE() << bad.empno << " " << bad.code;
+        } catch (const EntryError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("line 3: ", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(dumpAll(), before);
+    b->SaveAll(priced);
+    EXPECT_EQ(b->LineCount(), 4);
+    EXPECT_EQ(b->Post(), 4);
+    EXPECT_EQ(trans("0001", "E5"), 600);
+    EXPECT_EQ(trans("0002", "E5"), 450);
+    EXPECT_EQ(trans("0001", "D5"), 400);
+}
+
 TEST(BatchFile, ReadsTheFourColumns) {
     auto lines = ReadBatchCsv("EMPNO,CODE,HOURS,AMOUNT\r\n0001,5,4,\r\n\"0002\",30,,\"1,000\"\r\n\r\n");
     ASSERT_EQ(lines.size(), 2u);

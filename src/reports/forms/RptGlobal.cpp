@@ -40,14 +40,14 @@ void TfmGlobalRpt::build() {
 
     Group& dept = r.addGroup("department", text("EMPDEPT"));
     Band& gh = dept.header();
-    gh.height = 3 * h + 2;
+    gh.height = 4 * h;
     gh.addText([text] { return text("EMPDEPT")() + "  " + text("DEPARTMENT")(); }, 0, 0.5, 150, h).bold().named("dept");
     gh.addLabel("Employee", 0, h + 1, 20, h).bold();
     gh.addLabel("No.", 0, 2 * h + 1, 20, h).bold();
     gh.addLabel("Names", 22, 2 * h + 1, 70, h).bold();
     const char* titles[] = {"Old Basic", "New Basic", "Old Housing", "New Housing", "Old Fixed O.T", "New Fixed O.T", "Arrears"};
     for (int i = 0; i < 7; ++i) gh.addLabel(titles[i], ax(i), 2 * h + 1, wAmt, h).bold().alignRight();
-    gh.addHLine(0, 3 * h + 1.5, W);
+    gh.addHLine(0, 3 * h + 0.5, W);
 
     // Column order on the page: old basic, new basic, old housing, new housing, old O.T, new O.T, arrears.
     const char* order[] = {"E1", "NEWBASIC", "E2", "NEWHOUSING", "E7", "NEWOT", "ARREARS"};
@@ -64,27 +64,27 @@ void TfmGlobalRpt::build() {
     for (int i = 0; i < 7; ++i) d.addField(order[i], ax(i), 0, wAmt, h, kMask).alignRight().named(order[i]);
 
     Band& gf = dept.footer();
-    gf.height = h + 2;
-    gf.addLabel("Departmental Total", 22, 0.5, 70, h).bold();
+    gf.height = 2 * h;
+    gf.addHLine(xAmt, 0.2, W - xAmt);
+    gf.addLabel("Departmental Total", 22, h, 70, h).bold();
     Group* gp = &dept;
     for (int i = 0; i < 7; ++i) {
         Sum* s = sumOf(order[i]);
-        gf.addNumber([s, gp] { return s->group(*gp); }, ax(i), 0.5, wAmt, h, kMask).bold().alignRight();
+        gf.addNumber([s, gp] { return s->group(*gp); }, ax(i), h, wAmt, h, kMask).bold().alignRight();
     }
-    gf.addHLine(xAmt, 0.2, W - xAmt);
 
     Band& su = r.summary();
-    su.height = 5 * h + 3;
-    su.addHLine(xAmt, 0.5, W - xAmt);
-    su.addLabel("Grand Total", 22, 1, 70, h).bold();
+    su.height = 7 * h;
+    su.addHLine(xAmt, 0.2, W - xAmt);
+    su.addLabel("Grand Total", 22, h, 70, h).bold();
     for (int i = 0; i < 7; ++i) {
         Sum* s = sumOf(order[i]);
-        su.addNumber([s] { return s->total(); }, ax(i), 1, wAmt, h, kMask).bold().alignRight().named(std::string("total") + order[i]);
+        su.addNumber([s] { return s->total(); }, ax(i), h, wAmt, h, kMask).bold().alignRight().named(std::string("total") + order[i]);
     }
-    su.addLabel("Key:", 0, 2 + h, 20, h).bold();
-    su.addText([this] { return "% Basic Increase = " + s_.percent + "%"; }, 0, 2 + 2 * h, 120, h);
-    su.addText([this] { return " Minimum Housing = " + s_.minimumHousing; }, 0, 2 + 3 * h, 120, h);
-    su.addText([this] { return "Arrears (Months) = " + s_.arrearsMonths; }, 0, 2 + 4 * h, 120, h);
+    su.addLabel("Key:", 0, 3 * h, 20, h).bold();
+    su.addText([this] { return "% Basic Increase = " + s_.percent + "%"; }, 0, 4 * h, 120, h);
+    su.addText([this] { return " Minimum Housing = " + s_.minimumHousing; }, 0, 5 * h, 120, h);
+    su.addText([this] { return "Arrears (Months) = " + s_.arrearsMonths; }, 0, 6 * h, 120, h);
 
     Band& pf = r.pageFooter();
     pf.height = h;

@@ -4,6 +4,9 @@
 #include "entry/EntryCommon.h"
 #include "entry/fmEdGlobal.h"
 #include "entry/fmGupdate.h"
+#include "reports/engine/Layout.h"
+#include "reports/engine/Render.h"
+#include "reports/forms/RptGlobal.h"
 
 namespace zuna::test {
 namespace {
@@ -230,6 +233,27 @@ TEST_F(GlobalChanges, UpdateOfOneCodeRefusals) {
         }
     }
     EXPECT_EQ(dumpAll(), before);
+}
+
+// The final report shows the rows written, by department, with the totals and the key.
+TEST_F(GlobalChanges, ReportOfTheRowsWritten) {
+    auto rows = ApplyPayRise(*dm, settings(10, 2500, 2, {{3000, 3500}}));
+    report::GlobalRptSettings rs;
+    rs.company = "Test Company";
+    rs.title = kPayRiseFinal;
+    rs.percent = "10", rs.minimumHousing = "2500", rs.arrearsMonths = "2";
+    rs.printedOn = "31/01/2009 10:00:00";
+    report::TfmGlobalRpt rpt;
+    rpt.prepare(rows, rs);
+    std::string text = report::renderText(report::layout(rpt.report()), report::TextOptions{.charsPerInch = 12});
+    for (const char* s : {"PAY ADJUSTMENT - FINAL", "ADM  Administration", "WKS  Works", "Departmental Total", "Grand Total",
+                          "% Basic Increase = 10%", " Minimum Housing = 2500", "Arrears (Months) = 2", "Old Fixed O.",
+                          "22,000.00", "33,000.00"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    // Grand total of new basic pay: 22000 + 22000 + 11000 + 33000; of arrears 4600 + 9000 + 2000 + 11000.
+    EXPECT_NE(text.find("88,000.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("26,600.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Name 0003"), std::string::npos);  // departed: not in the report
 }
 
 }  // namespace

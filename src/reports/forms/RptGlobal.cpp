@@ -23,8 +23,8 @@ void TfmGlobalRpt::build() {
     const double W = r.page.printableWidth();
     const double h = 25.4 / 6;
     // Columns: number, name, then the seven amounts.
-    const double xAmt = 95, wAmt = 26;
-    auto ax = [&](int i) { return xAmt + i * (wAmt + 2); };
+    const double xAmt = 85, wAmt = 25;
+    auto ax = [&](int i) { return xAmt + i * (wAmt + 2); };  // the last column ends at 272 mm of 277
     auto text = [this](const char* f) {
         return [this, f] { return Trim(rows_.text(rows_.fieldIndex(f))); };
     };
@@ -60,7 +60,7 @@ void TfmGlobalRpt::build() {
     Band& d = r.detail();
     d.height = h;
     d.addField("EMPNO", 0, 0, 20, h).named("empno");
-    d.addField("EMPNAME", 22, 0, 70, h).named("name");
+    d.addField("EMPNAME", 22, 0, 62, h).named("name");
     for (int i = 0; i < 7; ++i) d.addField(order[i], ax(i), 0, wAmt, h, kMask).alignRight().named(order[i]);
 
     Band& gf = dept.footer();

@@ -1,0 +1,124 @@
+// The tax adjustment and payslip message windows through their widgets: a typed adjustment is
+// stored by OK and dropped by any other close; the messages window lists every month while it
+// is open, takes month and year only on a new row, and leaves the current period's filter on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Session.h"
+#include "app/fmVarGlobal.h"
+#include "data/Prepare.h"
+#include "data/ZunaData.h"
+#include "entry/Eentry.h"
+#include "entry/fmMsg.h"
+#include "entry/gui/fmTaxEnt.h"
+#include "support/TempDir.h"
+#include "ui/DbControls.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
+#include "ui/Messages.h"
+
+namespace zuna::test {
+namespace {
+
+class SmallWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareOptions o;
+        o.folder = dir.sub("db");
+        o.company = "Test Company";
+        o.password = "pw";
+        PrepareDatabase(o);
+        dm = std::make_unique<TdmPayroll>(o.folder);
+        LoginActivate(*dm);
+        ASSERT_TRUE(LoginUser(*dm, "ADMIN", "PW"));
+        ActivateMain(*dm);
+        for (const char* e : {"0012", "0013"}) {
+            CreateEmployee(*dm, e);
+            dm->payroll.edit();
+            dm->payroll.setString("EMPNAME", std::string("Name ") + e);
+            dm->payroll.post();
+        }
+        ui::setMessageHandler([this](const ui::MessageRequest& r) {
+            messages.push_back(r.text.toStdString());
+            return ui::MsgResult::Ok;
+        });
+    }
+    void TearDown() override {
+        ui::setMessageHandler({});
+        dm.reset();
+    }
+    double taxadj(const char* e) {
+        Stmt s = dm->db().prepare(std::string("SELECT TAXADJ FROM payrf01 WHERE EMPNO = '") + e + "'");
+        return s.step() ? s.columnDouble(0) : -1;
+    }
+    void typeAmount(TfmTaxadj& w, const char* text) {
+        w.Amount->setFocus();
+        w.Amount->selectAll();
+        QTest::keyClicks(w.Amount, QString::fromLatin1(text));
+        QApplication::processEvents();
+    }
+    TempDir dir;
+    std::unique_ptr<TdmPayroll> dm;
+    std::vector<std::string> messages;
+};
+
+TEST_F(SmallWindows, TaxAdjustmentIsStoredOnlyByOk) {
+    {
+        auto* w = new TfmTaxadj(*dm);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        dm->payroll.first();
+        QTest::keyClicks(w->txtEmpNo, "00");
+        EXPECT_EQ(dm->payroll.asString("EMPNO"), "0012");  // "00" on the way moves nothing
+        dm->payroll.last();
+        QTest::keyClicks(w->txtEmpNo, "1");
+        EXPECT_EQ(dm->payroll.asString("EMPNO"), "0013");
+        QTest::keyClicks(w->txtEmpNo, "2");
+        EXPECT_EQ(dm->payroll.asString("EMPNO"), "0012");
+        w->txtEmpNo->clear();
+        QTest::keyClicks(w->txtEmpNo, "0013");
+        EXPECT_EQ(dm->payroll.asString("EMPNO"), "0013");
+        EXPECT_EQ(w->EmpName->text(), "Name 0013");
+        typeAmount(*w, "750");
+        QTest::mouseClick(w->OKBtn, Qt::LeftButton);
+        EXPECT_EQ(taxadj("0013"), 750);
+        EXPECT_TRUE(w->isVisible());  // OK keeps the window open
+
+        typeAmount(*w, "999");
+        EXPECT_TRUE(dm->payroll.editing());
+        w->close();  // the title bar's close, not Cancel
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(dm->payroll.editing());
+    EXPECT_EQ(taxadj("0013"), 750);
+    // Another window posting the shared employee record does not store the dropped amount.
+    dm->payroll.edit();
+    dm->payroll.post();
+    EXPECT_EQ(taxadj("0013"), 750);
+}
+
+TEST_F(SmallWindows, MessagesWindowListsEveryMonth) {
+    SetPayslipMessage(*dm, "1", "2009", "January");
+    SetPayslipMessage(*dm, "2", "2009", "February");
+    ActivateMain(*dm);
+    ASSERT_EQ(dm->taMessages.recordCount(), 1);
+    TfrmMsg w(*dm);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.Grid->dataModel()->rowCount(), 2);
+    EXPECT_TRUE(w.TMonth->isReadOnly());
+    QTest::mouseClick(w.Navigator->button(ui::DbNavigator::Insert), Qt::LeftButton);
+    EXPECT_FALSE(w.TMonth->isReadOnly());
+    QTest::mouseClick(w.Navigator->button(ui::DbNavigator::Cancel), Qt::LeftButton);
+    EXPECT_TRUE(w.TMonth->isReadOnly());
+    QTest::mouseClick(w.CloseBtn, Qt::LeftButton);
+    EXPECT_EQ(dm->taMessages.recordCount(), 1);
+    EXPECT_EQ(dm->taMessages.asString("TMessage"), "January");
+}
+
+}  // namespace
+}  // namespace zuna::test

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "data/ZunaData.h"
 #include "entry/Eentry.h"
 #include "entry/fmMsg.h"
+#include "entry/gui/fmEdGlobal.h"
 #include "entry/gui/fmTaxEnt.h"
 #include "support/TempDir.h"
 #include "ui/DbControls.h"
@@ -118,6 +121,58 @@ TEST_F(SmallWindows, MessagesWindowListsEveryMonth) {
     QTest::mouseClick(w.CloseBtn, Qt::LeftButton);
     EXPECT_EQ(dm->taMessages.recordCount(), 1);
     EXPECT_EQ(dm->taMessages.asString("TMessage"), "January");
+}
+
+TEST_F(SmallWindows, PayRiseTestRunWritesNothingUpdateWrites) {
+    dm->db().exec("INSERT INTO paydept (CODE, DEPARTMENT) VALUES ('ADM', 'Administration')");
+    dm->db().exec("UPDATE payrf01 SET EMPDEPT = 'ADM'");
+    dm->db().exec("UPDATE payrf00 SET E1 = 20000, E2 = 3000");
+    dm->db().bumpAll();
+    auto e1 = [&] {
+        Stmt s = dm->db().prepare("SELECT E1 FROM payrf00 WHERE EMPNO = '0012'");
+        return s.step() ? s.columnDouble(0) : -1;
+    };
+    TPayGlobal g(*dm);
+    std::vector<std::pair<std::string, size_t>> shown;
+    g.ShowReport = [&](const std::vector<PayRiseRow>& rows, const PayRiseTexts&, bool finalRun) {
+        shown.emplace_back(finalRun ? "final" : "checking", rows.size());
+    };
+    g.edPercent->setText("10");
+    g.edArrears->setText("x");
+    QTest::mouseClick(g.bbTest, Qt::LeftButton);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "'x' is not a valid integer value");
+    EXPECT_TRUE(shown.empty());
+    g.edArrears->setText("2");
+    QTest::mouseClick(g.bbTest, Qt::LeftButton);
+    EXPECT_EQ(e1(), 20000);
+    QTest::mouseClick(g.bbUpdate, Qt::LeftButton);
+    EXPECT_EQ(e1(), 22000);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, size_t>>{{"checking", 2}, {"final", 2}}));
+    EXPECT_EQ(g.edPercent->text(), "10");  // the texts stay for the next time
+
+    // Global Update of one code: "No" runs nothing, "Yes" sets every employee.
+    dm->db().exec("UPDATE payrf03 SET RECUR = 0");
+    dm->db().exec("UPDATE payrf03 SET RECUR = 1 WHERE FNO = 9");
+    dm->db().bumpAll();
+    TfmUpdate u(*dm);
+    ASSERT_EQ(u.cbItem->count(), 1);
+    u.txtamount->setText("300");
+    ui::setMessageHandler([this](const ui::MessageRequest& r) {
+        messages.push_back(r.text.toStdString());
+        return r.buttons == ui::MsgButtons::YesNo ? ui::MsgResult::No : ui::MsgResult::Ok;
+    });
+    QTest::mouseClick(u.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(messages.back(), "Update Not Run !!!");
+    ui::setMessageHandler([this](const ui::MessageRequest& r) {
+        messages.push_back(r.text.toStdString());
+        return r.buttons == ui::MsgButtons::YesNo ? ui::MsgResult::Yes : ui::MsgResult::Ok;
+    });
+    QTest::mouseClick(u.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(messages.back(), "Update Completed Successfully !!");
+    Stmt s = dm->db().prepare("SELECT count(*) FROM payrf00 WHERE E9 = 300");
+    s.step();
+    EXPECT_EQ(s.columnInt(0), 2);
 }
 
 }  // namespace

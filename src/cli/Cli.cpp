@@ -97,6 +97,7 @@ static Args parse(const std::vector<std::string>& v) {
                 val = "true";
             }
             a.options[name] = val;
+            a.given.emplace_back(name, val);
         } else {
             a.positional.push_back(s);
         }

@@ -17,7 +17,14 @@ namespace zuna::cli {
 // Parsed arguments: "--name value" options, "--flag" switches, the rest positional.
 struct Args {
     std::vector<std::string> positional;
-    std::map<std::string, std::string> options;  // without the leading "--"
+    std::map<std::string, std::string> options;  // without the leading "--"; the last one of a name
+    std::vector<std::pair<std::string, std::string>> given;  // every option in the order given
+    std::vector<std::string> getAll(const std::string& n) const {
+        std::vector<std::string> r;
+        for (const auto& [k, v] : given)
+            if (k == n) r.push_back(v);
+        return r;
+    }
     bool has(const std::string& n) const { return options.count(n) > 0; }
     std::string get(const std::string& n, const std::string& def = {}) const {
         auto it = options.find(n);

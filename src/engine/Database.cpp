@@ -246,6 +246,113 @@ std::unique_ptr<Database> Database::create(const std::string& folder, const std:
     return db;
 }
 
+std::unique_ptr<Database> Database::openFile(const std::string& path, const std::string& key) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw EngineError("There is no database file " + path);
+    sqlite3* h = openKeyed(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    setUp(h, path);
+    std::unique_ptr<Database> db(new Database(fs::path(path).parent_path().string(), h));
+    db->key_ = key;
+    db->registerFunctions();
+    return db;
+}
+
+std::string Database::integrityProblem() {
+    flushPending();
+    try {
+        // Every page's authentication code (a flipped byte anywhere shows here).
+        Stmt c = prepare("PRAGMA cipher_integrity_check");
+        if (c.step()) {
+            std::string r = c.column(0).toString();
+            if (!r.empty() && !iequals(r, "ok")) return r;
+        }
+    } catch (const EngineError&) {
+        // An older cipher library without the page check: the integrity check below reads every page.
+    }
+    try {
+        Stmt s = prepare("PRAGMA integrity_check");
+        if (!s.step()) return "the integrity check returned nothing";
+        std::string r = s.column(0).toString();
+        return iequals(r, "ok") ? std::string() : r;
+    } catch (const EngineError& e) {
+        return e.what();
+    }
+}
+
+static void runBackup(sqlite3* dst, sqlite3* src, const std::string& what) {
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) throw EngineError(what + ": " + sqlite3_errmsg(dst));
+    int rc = sqlite3_backup_step(b, -1);  // all pages in one step: one read snapshot, one write transaction
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        std::string msg = sqlite3_errstr(rc);
+        std::string dmsg = sqlite3_errmsg(dst);
+        throw EngineError(what + ": " + msg + (dmsg.empty() || dmsg == msg ? "" : " (" + dmsg + ")"));
+    }
+}
+
+void Database::snapshotTo(const std::string& path) {
+    flushPending();
+    std::error_code ec;
+    if (fs::exists(path, ec)) throw EngineError("Cannot write a snapshot over the existing file " + path);
+    sqlite3* dst = nullptr;
+    try {
+        dst = openKeyed(path, key_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+        runBackup(dst, db_, "Cannot take a snapshot of the database");
+        // A snapshot is one self-contained file: no write-ahead log beside it.
+        char* err = nullptr;
+        if (sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string msg = err ? err : "";
+            sqlite3_free(err);
+            throw EngineError("Cannot finish the snapshot " + path + ": " + msg);
+        }
+        if (sqlite3_close(dst) != SQLITE_OK) {
+            dst = nullptr;
+            throw EngineError("Cannot close the snapshot " + path);
+        }
+        dst = nullptr;
+    } catch (...) {
+        if (dst) sqlite3_close_v2(dst);
+        fs::remove(path, ec);
+        fs::remove(path + "-journal", ec);
+        fs::remove(path + "-wal", ec);
+        fs::remove(path + "-shm", ec);
+        throw;
+    }
+}
+
+void Database::replaceFrom(const std::string& path) {
+    if (depth_ > 0) throw EngineError("Cannot replace the database inside a transaction");
+    flushPending();
+    sqlite3* src = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = src ? sqlite3_errmsg(src) : "out of memory";
+        if (src) sqlite3_close_v2(src);
+        throw EngineError("Cannot open " + path + ": " + msg);
+    }
+    sqlite3_key(src, key_.data(), static_cast<int>(key_.size()));
+    sqlite3_exec(src, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    // Cached statements would keep the old schema: drop them before the pages change.
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.inUse) {
+            ++it;
+            continue;
+        }
+        if (it->second.stmt) sqlite3_finalize(it->second.stmt);
+        it = cache_.erase(it);
+    }
+    try {
+        runBackup(db_, src, "Cannot copy the restored database into " + filePath());
+    } catch (...) {
+        sqlite3_close_v2(src);
+        throw;
+    }
+    sqlite3_close_v2(src);
+    schemas_.clear();
+    bumpAll();
+}
+
 static std::string trimmed(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};

@@ -94,6 +94,22 @@ public:
 
     // Table password: a table or query registers it; a password that differs from the key is refused.
     void registerPassword(const std::string& table, const std::string& password) const;
+    // The key this connection was opened with (the table password of the session).
+    const std::string& key() const { return key_; }
+
+    // --- whole-file copies through SQLite's online backup (same key, same page layout)
+    // A consistent snapshot of the database, committed data only, written to a new file at path
+    // and keyed like this one. EngineError when it cannot be written (the partial file is removed).
+    void snapshotTo(const std::string& path);
+    // Replace the whole content of this database by the database file at path (keyed like this
+    // one) in one write transaction: a failure or a kill leaves the old content. No dataset may
+    // be open. Every schema and row set is re-read afterwards.
+    void replaceFrom(const std::string& path);
+    // Opens a database file by its path (any name) with key; EngineError when it does not open.
+    static std::unique_ptr<Database> openFile(const std::string& path, const std::string& key);
+    // Runs the cipher's page check and SQLite's integrity check; the first problem found, or
+    // empty when the file is sound.
+    std::string integrityProblem();
 
     // --- catalogue of what is stored
     bool tableExists(const std::string& name);

@@ -17,6 +17,11 @@
 #define ZUNA_HAVE_TRANSFER_WINDOWS 1
 #endif
 
+#if __has_include("period/gui/PeriodCommands.h")
+#include "period/gui/PeriodCommands.h"
+#define ZUNA_HAVE_PERIOD_WINDOWS 1
+#endif
+
 namespace zuna {
 
 void plugInCommandWindows() {
@@ -28,6 +33,9 @@ void plugInCommandWindows() {
 #endif
 #ifdef ZUNA_HAVE_TRANSFER_WINDOWS
     registerTransferCommands();
+#endif
+#ifdef ZUNA_HAVE_PERIOD_WINDOWS
+    registerPeriodCommands();
 #endif
 }
 

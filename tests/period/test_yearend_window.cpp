@@ -84,4 +84,31 @@ TEST(YearEndWindow, AGridCorrectionIsPostedOnCloseOrKeepsTheWindowWhenThePostFai
     ui::setMessageHandler({});
 }
 
+TEST(YearEndWindow, DeletingARowAsksFirst) {
+    HistoryShop shop;
+    struct Case {
+        ui::MsgResult answer;
+        long long rowsLeft;
+    };
+    for (const Case& c : {Case{ui::MsgResult::Cancel, 12}, Case{ui::MsgResult::Ok, 11}}) {
+        QString asked;
+        ui::setMessageHandler([&](const ui::MessageRequest& r) {
+            asked = r.text;
+            return c.answer;
+        });
+        shop.dm->payroll.first();
+        TfmYearEnd w(*shop.dm);
+        w.show();
+        w.FormActivate();
+        w.Edit1->setText("0007");
+        w.Edit1Change();
+        w.DBGrid1->setFocus();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(asked, "Delete record?");
+        EXPECT_EQ(shop.count("payrf04", "EMPNO = '0007'"), c.rowsLeft);
+        EXPECT_EQ(shop.count("payrf04", "EMPNO = '0008'"), 12);
+    }
+    ui::setMessageHandler({});
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +149,13 @@ bool TfmYearEnd::eventFilter(QObject* o, QEvent* e) {
         Edit1DblClick();
         return true;
     }
+    if (o == DBGrid1 && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+            deleteRow();
+            return true;
+        }
+    }
     if (o == DBGrid1 && e->type() == QEvent::FocusIn) DBGrid1Enter();
     if (o == DBGrid1 && e->type() == QEvent::FocusOut) {
         // Leaving for the navigator itself keeps it on the rows.
@@ -155,6 +163,15 @@ bool TfmYearEnd::eventFilter(QObject* o, QEvent* e) {
         if (!next || !DBNavigator1->isAncestorOf(next)) DBGrid1Exit();
     }
     return QWidget::eventFilter(o, e);
+}
+
+void TfmYearEnd::deleteRow() {
+    if (!logic_->Table1.active() || logic_->Table1.isEmpty()) return;
+    if (!ui::ConfirmOk(this, "Delete record?")) return;
+    ui::guarded(this, [&] {
+        if (logic_->Table1.editing()) logic_->Table1.cancel();
+        logic_->Table1.remove();
+    });
 }
 
 void TfmYearEnd::bbOkClick() {

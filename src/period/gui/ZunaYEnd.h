@@ -45,6 +45,8 @@ public:
     void bbOkClick();
     void bbCancelClick();
     bool FormCloseQuery();
+    // Ctrl+Del in the grid: the current history row goes after a confirmation.
+    void deleteRow();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -48,7 +48,9 @@ done
 restore_old=0; restore_new=0
 for i in $(seq 1 "$TRIALS"); do
   rm -rf "$W/db"; cp -a "$W/after" "$W/db"
-  delay=$(( RANDOM % (RESTORE_MS + 1) ))
+  # The first half of a restore only reads and checks; the kills go to the second half, where the
+  # live database is kept and replaced, and a little beyond its end.
+  delay=$(( RESTORE_MS / 2 + RANDOM % (RESTORE_MS * 6 / 10 + 1) ))
   "$B" restore "$W/db" "$W/before.bck" & pid=$!
   sleep "$(awk "BEGIN{print $delay/1000}")"
   kill -9 "$pid" 2>/dev/null || true

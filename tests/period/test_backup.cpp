@@ -395,6 +395,24 @@ TEST_F(Backup, RestoreModesToAnotherPath) {
     }
 }
 
+TEST_F(Backup, RestoreWithFullPathRecreatesTheSavedPathsBelowTheTarget) {
+    writeFile(out.sub("src/sub/a.txt"), "archived a");
+    writeFile(shop.folder + "/Picts/E001.jpg", "photo");
+    backUp(archive(), {out.sub("src/sub/a.txt"), shop.folder + "/zuna.db"});
+    TempDir target;
+    RestoreSettings s;
+    s.targetDir = target.str();
+    s.fullPath = true;
+    RestoreResult r = RestoreArchive(*shop.dm, archive(), s);
+    EXPECT_EQ(r.restored, 3);
+    fs::path t = target.str();
+    EXPECT_EQ(readFile((t / fs::path(out.sub("src/sub/a.txt")).relative_path()).string()), "archived a");
+    EXPECT_EQ(readFile((t / fs::path(shop.folder).relative_path() / "Picts/E001.jpg").string()), "photo");
+    auto copy = Database::openFile((t / fs::path(shop.folder).relative_path() / "zuna.db").string(), shop.db().key());
+    EXPECT_TRUE(copy->integrityProblem().empty());
+    EXPECT_FALSE(fs::exists(shop.db().filePath() + ".before-restore"));  // the live database was left alone
+}
+
 TEST(BackupTexts, SizeLineRoundsKilobytesHalfToEven) {
     struct Case {
         std::vector<std::uint64_t> sizes;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -100,6 +101,22 @@ TEST_F(BackupWindow, BackupPageListsFilesOnceAndReportsEachOutcome) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Drive A indicates a floppy drive - please insert a new empty disk");
     EXPECT_TRUE(messages[1].startsWith("Backup failed or aborted: ")) << messages[1].toStdString();
+}
+
+TEST_F(BackupWindow, CancelWhileABackupRunsAsksAndAbortsIt) {
+    TBackupfrm w(*shop.dm);
+    w.addToList(QDir(q(shop.folder)).filePath("*"));
+    // The clerk presses Cancel as soon as the work has started.
+    w.chooseArchive = [&] {
+        QTimer::singleShot(0, &w, [&] { w.BtnCancelClick(); });
+        return q(out.sub("jan.bck"));
+    };
+    w.Button2Click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Do you want to abort the operation");
+    EXPECT_TRUE(messages[1].startsWith("Backup failed or aborted: ")) << messages[1].toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(out.str()));
+    EXPECT_FALSE(w.running());
 }
 
 TEST_F(BackupWindow, RestorePageShowsTheArchiveAndRestores) {

@@ -160,7 +160,9 @@ bool BatchEntryLogic::lookUpEmployee(const std::string& empno) {
         }
     }
     empno_ = empno;
-    if (dm_.payMain.active()) {
+    if (cached_) {
+        hours_ = other ? cachedHours2_ : cachedHours_;
+    } else if (dm_.payMain.active()) {
         dm_.payMain.first();
         if (dm_.payMain.recNo() > 0) hours_ = dm_.payMain.asFloat(other ? "HOURS2" : "HOURS");
     }
@@ -274,6 +276,11 @@ std::vector<PricedLine> BatchEntryLogic::PriceAll(const std::vector<BatchLineInp
         std::string t = codes_.asString("REC_TYPE");
         codeCache_[static_cast<int>(codes_.asInteger("FNO"))] = {Trim(codes_.asString("FNAME")), codes_.asFloat("FACTOR"),
                                                                t.empty() ? ' ' : t[0]};
+    }
+    cachedHours_ = cachedHours2_ = 0;
+    if (dm_.payMain.active()) {
+        dm_.payMain.first();
+        if (dm_.payMain.recNo() > 0) cachedHours_ = dm_.payMain.asFloat("HOURS"), cachedHours2_ = dm_.payMain.asFloat("HOURS2");
     }
     cached_ = true;
     std::vector<PricedLine> out;

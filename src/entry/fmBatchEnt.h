@@ -126,6 +126,7 @@ private:
     std::unordered_map<std::string, EmpInfo> empCache_;
     std::unordered_map<int, CodeInfo> codeCache_;
     bool cached_ = false;
+    double cachedHours_ = 0, cachedHours2_ = 0;
 
     TdmPayroll& dm_;
     Table emps_;   // payrf01 as the user may see it

@@ -151,11 +151,14 @@ int payRise(Context& c) {
     t.arrearsMonths = c.args.get("arrears-months", "0");
     t.engagedAfter = c.args.get("engaged-after");
     t.cutOff = c.args.get("cut-off");
-    // Old-to-new overtime pairs: --overtime OLD:NEW, more pairs after it (or separated by commas).
+    // Old-to-new overtime pairs: --overtime OLD:NEW, more pairs after it, the option repeated, or
+    // pairs separated by commas.
     std::vector<std::string> pairs;
     if (c.args.has("overtime")) {
-        std::stringstream ss(c.args.get("overtime"));
-        for (std::string p; std::getline(ss, p, ',');) pairs.push_back(p);
+        for (const std::string& v : c.args.getAll("overtime")) {
+            std::stringstream ss(v);
+            for (std::string p; std::getline(ss, p, ',');) pairs.push_back(p);
+        }
         for (const auto& p : c.args.positional) pairs.push_back(p);
     } else if (!c.args.positional.empty()) {
         throw CliError("unexpected argument '" + c.args.positional[0] + "'", 2);

@@ -126,6 +126,15 @@ TEST_F(EntryCommands, GoodCommandsLand) {
     EXPECT_EQ(value("SELECT TAXADJ FROM payrf01 WHERE EMPNO = '0002'"), 500);
     ASSERT_EQ(zuna({"message", "set", "1", "2009", "Happy New Year"}).code, 0);
     EXPECT_EQ(value("SELECT count(*) FROM payrf50 WHERE TMonth = '01' AND TYear = '2009'"), 1);
+    // Overtime pairs after the option, repeated, or with commas, as the report shows them.
+    for (QStringList ot : {QStringList{"--overtime", "0:100", "5:6"}, QStringList{"--overtime", "0:100", "--overtime", "5:6"},
+                           QStringList{"--overtime", "0:100,5:6"}}) {
+        Outcome p = zuna(QStringList{"pay-rise", "--percent", "0"} + ot);
+        EXPECT_EQ(p.code, 0) << p.err;
+        EXPECT_NE(p.out.find("100.00"), std::string::npos) << ot.join(' ').toStdString();
+    }
+    EXPECT_EQ(zuna({"pay-rise", "--percent", "0", "--overtime", "1:2", "3:4", "5:6", "7:8", "9:10", "11:12"}).code, 2);
+    EXPECT_EQ(zuna({"pay-rise", "--percent", "0", "--overtime", "100"}).code, 2);
     Outcome l = zuna({"message", "list"});
     EXPECT_NE(l.out.find("01/2009  Happy New Year"), std::string::npos) << l.out;
 }

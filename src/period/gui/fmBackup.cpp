@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStorageInfo>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -99,11 +101,18 @@ TBackupfrm::TBackupfrm(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(d
         dirs_ = new QFileSystemModel(this);
         dirs_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
         dirs_->setRootPath("/");
+        DriveList = new QComboBox;
+        DriveList->setObjectName("DriveList");
+        for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
+            if (v.isValid() && v.isReady()) DriveList->addItem(v.rootPath());
         DirectoryList = new QTreeView;
         DirectoryList->setModel(dirs_);
         for (int c = 1; c < dirs_->columnCount(); ++c) DirectoryList->hideColumn(c);
         DirectoryList->header()->hide();
-        lay->addWidget(DirectoryList, 0, 0, 3, 1);
+        auto* left = new QVBoxLayout;
+        left->addWidget(DriveList);
+        left->addWidget(DirectoryList, 1);
+        lay->addLayout(left, 0, 0, 3, 1);
         FileListBox1 = new QListWidget;
         FileListBox1->setObjectName("FileListBox1");
         lay->addWidget(FileListBox1, 0, 1, 3, 1);
@@ -164,6 +173,7 @@ TBackupfrm::TBackupfrm(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(d
     connect(BtnCancelRestore, &QPushButton::clicked, this, &TBackupfrm::BtnCancelClick);
     connect(FileListBox1, &QListWidget::currentRowChanged, this, [this] { FileListBox1Click(); });
     connect(rbOrigpath, &QRadioButton::toggled, this, [this] { rbOrigpathClick(); });
+    connect(DriveList, &QComboBox::textActivated, this, [this](const QString& root) { showFolder(root); });
     connect(DirectoryList, &QTreeView::clicked, this, [this](const QModelIndex& i) { showFolder(dirs_->filePath(i)); });
 
     chooseFiles = [this] { return QFileDialog::getOpenFileNames(this, "Add files"); };
@@ -221,7 +231,7 @@ void TBackupfrm::setRunning(bool on) {
     running_ = on;
     abort_ = false;
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Button5, FileListBox1,
-                                                      DirectoryList, EdTitle, EdPath})
+                                                      DriveList, DirectoryList, EdTitle, EdPath})
         w->setEnabled(!on);
     if (!on) {
         Progress->hide();

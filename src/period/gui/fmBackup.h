@@ -8,6 +8,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -53,6 +54,7 @@ public:
     QPushButton* Button2;  // Backup !
     QPushButton* BtnCancelBackup;
     // restore page
+    QComboBox* DriveList;  // the mounted volumes
     QTreeView* DirectoryList;
     QListWidget* FileListBox1;
     QLabel* LblTitle;

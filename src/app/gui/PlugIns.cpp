@@ -22,11 +22,19 @@
 #define ZUNA_HAVE_PERIOD_WINDOWS 1
 #endif
 
+#if __has_include("setup/gui/SetupCommands.h")
+#include "setup/gui/SetupCommands.h"
+#define ZUNA_HAVE_SETUP_WINDOWS 1
+#endif
+
 namespace zuna {
 
 void plugInCommandWindows() {
 #ifdef ZUNA_HAVE_ENTRY_WINDOWS
     registerEntryCommands();
+#endif
+#ifdef ZUNA_HAVE_SETUP_WINDOWS
+    registerSetupCommands();
 #endif
 #ifdef ZUNA_HAVE_REPORT_WINDOWS
     report::registerReportCommands();

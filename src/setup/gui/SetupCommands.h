@@ -1,0 +1,6 @@
+// Plugs the setup windows into the main window's commands.
+#pragma once
+
+namespace zuna {
+void registerSetupCommands();
+}

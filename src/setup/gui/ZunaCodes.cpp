@@ -200,16 +200,15 @@ void TfmPayCodes::SetFormState() {
 }
 
 void TfmPayCodes::CodeExit() {
-    if (!codesSrc->editing() || !Code->dirty()) {
-        if (!codesSrc->editing()) return;
-    }
-    const std::string text = Code->text().toStdString();
-    if (Trim(text).empty()) return;
-    try {
-        ParsePayCodeNumber(text);
-    } catch (const SetupRefused& e) {
-        ui::ShowMessage(this, QString::fromUtf8(e.what()));
-        if (std::string(e.what()) == kInvalidCode) ui::guarded(this, [&] { codesSrc->cancel(); });
+    if (!codesSrc->editing()) return;
+    const std::string text = Trim(Code->text().toStdString());
+    double v = 0;
+    // A text that is not a number is reported by the box itself when it writes the field, and the
+    // record stays in edit state.
+    if (text.empty() || !parseNumber(text, v)) return;
+    if (v < 1) {
+        ui::ShowMessage(this, QString::fromLatin1(kInvalidCode));
+        ui::guarded(this, [&] { codesSrc->cancel(); });
     }
 }
 
@@ -255,10 +254,7 @@ bool TfmPayCodes::eventFilter(QObject* o, QEvent* e) {
             CodeDblClick();
             return true;
         }
-        if (e->type() == QEvent::FocusOut) {
-            Code->commit();
-            CodeExit();
-        }
+        if (e->type() == QEvent::FocusOut) CodeExit();
     }
     return QWidget::eventFilter(o, e);
 }

@@ -25,7 +25,10 @@ TfmSetup::TfmSetup(TdmPayroll& dm, QWidget* parent)
     : QWidget(parent),
       dm_(dm),
       users_(std::make_unique<UsersPageLogic>(dm)),
-      loanCodes_(dm.db(), "Select * From Payrf03 where fno>40 and fno<=50 Order by FNO") {
+      loanCodes_(dm.db(), "Select * From Payrf03 where fno>40 and fno<=50 Order by FNO"),
+      jobGroups_(dm.db(),
+                 "Select '000' as CODE, 'Every Job Group' as JOBTITLE Union All "
+                 "Select CODE, JOBTITLE From payjobt Where Trim(CODE) <> '000' Order By CODE") {
     setWindowTitle(QStringLiteral("Payroll Initial Setup"));
     if (!dm.paysys.active()) dm.paysys.open();
     dm.paysys.first();
@@ -40,7 +43,10 @@ TfmSetup::TfmSetup(TdmPayroll& dm, QWidget* parent)
     });
     sysSrc = new ui::DataSource(&dm.paysys, this);
     usersSrc = new ui::DataSource(&users_->users(), this);
-    ui::guarded(this, [&] { loanCodes_.open(); });
+    ui::guarded(this, [&] {
+        loanCodes_.open();
+        jobGroups_.open();
+    });
 
     Pages = new QTabWidget;
     Pages->addTab(buildCompany(), QStringLiteral("Company"));
@@ -176,9 +182,8 @@ QWidget* TfmSetup::buildUsers() {
     UserPassword->setUpperCase(true);
     g->addWidget(new QLabel(QStringLiteral("Job Group")), 5, 0);
     JobGroup = new ui::DbLookupCombo;
-    if (!dm_.Jobtitles.active()) dm_.Jobtitles.open();
     JobGroup->bind(usersSrc, QStringLiteral("JOBGROUP"));
-    JobGroup->setList(&dm_.Jobtitles, QStringLiteral("CODE"), QStringLiteral("JOBTITLE"));
+    JobGroup->setList(&jobGroups_, QStringLiteral("CODE"), QStringLiteral("JOBTITLE"));
     g->addWidget(JobGroup, 5, 1);
     auto* nav = new ui::DbNavigator;
     nav->setVisibleButtons(ui::DbNavigator::MoveButtons);

@@ -79,6 +79,7 @@ private:
     std::unique_ptr<UsersPageLogic> users_;
     std::unique_ptr<ChainedEvent> sysRules_;
     Query loanCodes_;
+    Query jobGroups_;  // "000" (every job group) and the job-group list
     int rightsChoice_ = 0;
 };
 

@@ -125,6 +125,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         auto it = std::find_if(registry().begin(), registry().end(), [&](const Command& c) { return c.name == name; });
         if (it == registry().end()) throw CliError("unknown command '" + name + "' (zuna --help lists them)", 2);
         a.positional.erase(a.positional.begin());
+        if (a.has("help") && it->help && !a.positional.empty()) {
+            out << it->help(a);
+            return 0;
+        }
         if (a.has("help")) {
             out << "Usage: zuna [--data DIR] [--user NAME --password PW] " << it->name << " " << it->usage << "\n"
                 << it->summary << "\n";

@@ -65,6 +65,9 @@ struct Command {
     std::string summary;  // one line for zuna --help
     std::string usage;    // options
     std::function<int(Context&)> run;
+    // Help of "zuna COMMAND ... --help" when it depends on the arguments (a report's own
+    // options); the usage line otherwise.
+    std::function<std::string(const Args&)> help = {};
 };
 
 // Options that take no value (everything else after "--name" takes the next argument).

@@ -16,8 +16,7 @@ using namespace zuna::report;
 
 int listReports(Context& c) {
     for (const ReportItem& i : ReportItemTable())
-        if (i.available) c.out << i.command << "\t" << i.caption << "\n";
-    c.out << "test-pay\tTest Pay\n";
+        if (i.available) c.out << CommandName(i.caption) << "\t" << i.caption << "\n";
     return 0;
 }
 
@@ -32,8 +31,29 @@ Format formatOf(Context& c, const std::string& out) {
     return fmt;
 }
 
-Selection selection(Context& c) {
-    Selection s;
+int number(Context& c, const std::string& name, int lo, int hi) {
+    const std::string v = c.args.get(name);
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end || n < lo || n > hi)
+        throw CliError("--" + name + " takes a whole number from " + std::to_string(lo) + " to " + std::to_string(hi), 2);
+    return static_cast<int>(n);
+}
+
+ReportOptions options(Context& c, const ReportItem& item) {
+    ReportOptions o;
+    Selection& s = o.sel;
+    const std::string name = CommandName(item.caption);
+    auto refuse = [&](const char* opt) {
+        if (c.args.has(opt)) throw CliError(name + " takes no --" + std::string(opt) + " (zuna report " + name + " --help)", 2);
+    };
+    if (!(item.options & OptRange)) refuse("from"), refuse("to");
+    if (!(item.options & OptSort)) refuse("sort");
+    if (!(item.options & OptGroup)) refuse("group");
+    if (!(item.options & OptPeriod)) refuse("month"), refuse("year");
+    if (!*item.variants) refuse("variant");
+    if (!(item.options & OptSignatories))
+        for (const char* o : {"signatory1", "designation1", "signatory2", "designation2", "top-margin", "bottom-margin", "no-letter"}) refuse(o);
     s.from = c.args.get("from"), s.to = c.args.get("to");
     const std::string sort = c.args.get("sort", "detailed");
     if (sort != "detailed" && sort != "list") throw CliError("--sort takes list or detailed", 2);
@@ -45,56 +65,60 @@ Selection selection(Context& c) {
         else if (g == "section") s.sort.section = true;
         else if (!g.empty()) throw CliError("Unknown group " + g + ": use branch, department, section", 2);
     }
-    return s;
+    o.variant = c.args.get("variant");
+    if (c.args.has("month")) o.month = number(c, "month", 1, 12);
+    if (c.args.has("year")) o.year = number(c, "year", 2000, 9999);
+    Signatories& g = o.sign;
+    g.name1 = c.args.get("signatory1", g.name1), g.designation1 = c.args.get("designation1", g.designation1);
+    g.name2 = c.args.get("signatory2", g.name2), g.designation2 = c.args.get("designation2", g.designation2);
+    if (c.args.has("top-margin")) g.topMargin = number(c, "top-margin", 0, 150);
+    if (c.args.has("bottom-margin")) g.bottomMargin = number(c, "bottom-margin", 0, 150);
+    g.noLetter = c.args.has("no-letter");
+    return o;
+}
+
+std::string reportHelp(const Args& a) {
+    const std::string name = a.positional.front();
+    const ReportItem* item = FindReportItem(name);
+    if (!item || !item->available) return "Unknown report " + name + " (zuna report --list names them)\n";
+    std::ostringstream o;
+    o << "Usage: zuna report " << name;
+    if (*item->variants) o << " [--variant " << item->variants << "]";
+    if (item->options & OptRange) o << " [--from EMPNO] [--to EMPNO]";
+    if (item->options & OptSort) o << " [--sort list|detailed]";
+    if (item->options & OptGroup) o << " [--group branch,department,section]";
+    if (item->options & OptPeriod) o << " [--month MM] [--year YYYY]";
+    if (item->options & OptSignatories)
+        o << " [--signatory1 NAME] [--designation1 TEXT] [--signatory2 NAME] [--designation2 TEXT] [--top-margin MM]"
+             " [--bottom-margin MM] [--no-letter]";
+    o << " --format pdf|txt|csv|xlsx|xml|png --out FILE\n";
+    o << item->caption << (item->tab == Tab::MainWindow ? " (main window)" : std::string(" (") + TabCaption(item->tab) + " tab)") << "\n";
+    return o.str();
 }
 
 int report(Context& c) {
     if (c.args.has("list")) return listReports(c);
     if (c.args.positional.empty()) throw CliError("Name the report (zuna report --list names them)", 2);
+    if (c.args.positional.size() > 1) throw CliError("One report at a time: " + c.args.positional[1] + " is not an option", 2);
     const std::string name = c.args.positional[0];
+    const ReportItem* item = FindReportItem(name);
+    if (!item || !item->available) throw CliError("Unknown report " + name + " (zuna report --list names them)", 2);
+    const ReportOptions o = options(c, *item);
     const std::string out = c.args.get("out");
     if (out.empty()) throw CliError("Give the output file: --out FILE", 2);
     const Format fmt = formatOf(c, out);
-    const Selection sel = selection(c);
-    const std::string variant = c.args.get("variant", "all");
 
     TdmPayroll& dm = c.session();
-    fmVarGlobal().SortByDepartment = sel.sort.detailed;
+    fmVarGlobal().SortByDepartment = o.sel.sort.detailed;
     ReportPreparer p(dm);
     try {
-        if (name == "netpay") {
-            static const std::pair<const char*, NetpayVariant> v[] = {
-                {"all", NetpayVariant::All}, {"cash", NetpayVariant::Cash}, {"cheque", NetpayVariant::Cheque},
-                {"bank", NetpayVariant::Bank}};
-            const NetpayVariant* chosen = nullptr;
-            for (auto& [n, e] : v) if (variant == n) chosen = &e;
-            if (!chosen) throw CliError("netpay --variant takes all, cash, cheque or bank", 2);
-            p.PrepareNetpay(*chosen, sel);
-        } else if (name == "payslips" || name == "previous-payslips") {
-            PayslipVariant pv;
-            if (variant == "all") pv = PayslipVariant::All;
-            else if (variant == "paytype") pv = PayslipVariant::PayType;
-            else if (variant == "category") pv = PayslipVariant::Category;
-            else throw CliError("payslips --variant takes all, paytype or category", 2);
-            if (name == "payslips") {
-                p.PreparePayslips(pv, sel);
-            } else {
-                const Date edate = dm.paysys.asDate("EDATE");
-                auto [m, y] = PriorPayPeriod(edate.month, edate.year);
-                if (c.args.has("month")) m = std::atoi(c.args.get("month").c_str());
-                if (c.args.has("year")) y = std::atoi(c.args.get("year").c_str());
-                if (m < 1 || m > 12 || y < 2000 || y > 9999) throw CliError("--month takes 1 to 12, --year 2000 to 9999", 2);
-                p.PreparePayslips(pv, sel);  // records the payslip order, as the dialog's menu does
-                p.PreparePreviousPayslips(m, y, sel);
-            }
-        } else if (name == "test-pay") {
-            if (!fmVarGlobal().TestPayEnabled) throw CliError("Test pay is not enabled", 1);
-            p.PrepareTestPay();
-        } else {
-            throw CliError("Unknown report " + name + " (zuna report --list names them)", 2);
-        }
+        PrepareCommand(p, name, o);
     } catch (const RightsRefused& e) {
         throw CliError(e.what(), 1);
+    } catch (const ReportRefused& e) {
+        throw CliError(e.what(), 1);
+    } catch (const ReportError& e) {
+        throw CliError(e.what(), 2);
     }
     // Fonts and painting need the application object; without a display, paint off screen.
     if (!QCoreApplication::instance()) {
@@ -113,12 +137,13 @@ int report(Context& c) {
 
 }  // namespace
 
-static const bool kReportSwitches = (registerSwitches({"list"}), true);
+static const bool kReportSwitches = (registerSwitches({"list", "no-letter"}), true);
 
 ZUNA_COMMAND({"report", "prepare a report as the report dialog does and write it to a file",
-              "NAME [--from EMPNO] [--to EMPNO] [--sort list|detailed] [--group branch,department,section] "
-              "[--variant all|cash|cheque|bank|paytype|category] [--month MM --year YYYY] "
-              "--format pdf|txt|csv|xlsx|xml|png --out FILE | --list",
-              report});
+              "NAME [--variant VARIANT] [--from EMPNO] [--to EMPNO] [--sort list|detailed] "
+              "[--group branch,department,section] [--month MM] [--year YYYY] [--signatory1 NAME] [--designation1 TEXT] "
+              "[--signatory2 NAME] [--designation2 TEXT] [--top-margin MM] [--bottom-margin MM] [--no-letter] "
+              "--format pdf|txt|csv|xlsx|xml|png --out FILE | --list  (zuna report NAME --help: the report's own options)",
+              report, reportHelp});
 
 }  // namespace zuna::cli

@@ -12,23 +12,50 @@
 #include "data/ZunaData.h"
 #include "reports/engine/Render.h"
 #include "reports/engine/Report.h"
+#include "reports/forms/RptAnnual.h"
+#include "reports/forms/RptBanktrans.h"
+#include "reports/forms/RptCoinage.h"
+#include "reports/forms/RptHelb.h"
+#include "reports/forms/RptNHIF.h"
 #include "reports/forms/RptNet.h"
+#include "reports/forms/RptNssf.h"
+#include "reports/forms/RptPayeU.h"
 #include "reports/forms/RptPayslips.h"
+#include "reports/forms/RptStatutory.h"
+#include "reports/forms/RptTaxes.h"
+#include "reports/forms/RptTransBank.h"
+#include "reports/forms/rptLocalServiceTax.h"
 
 namespace zuna::report {
 
-enum class Tab { Summary, Earnings, Deductions, Management, YearEnd, Permanent };
+enum class Tab { Summary, Earnings, Deductions, Management, YearEnd, Permanent, MainWindow };
 
-// One item of a tab's list. command is the name `zuna report` knows it by; an item whose form
-// is not built yet has available false: it is listed and disabled.
+// What a report lets the user choose besides the output (the dialog's controls, the command
+// line's options).
+enum ReportOption : unsigned {
+    OptRange = 1,        // From / To employee numbers
+    OptSort = 2,         // Detailed / List (Employee No.)
+    OptGroup = 4,        // Branch, Department, Section
+    OptPeriod = 8,       // the prior pay period (month and year)
+    OptSignatories = 16  // the letter's signatories and margins
+};
+
+// One item of a tab's list (or a report of the main window's menu). An item whose form is not
+// built yet has available false: it is listed and disabled. variants lists the choices of its
+// pop-up menu as the command line names them ("all|cash|cheque|bank"), empty when it has none.
 struct ReportItem {
     Tab tab;
     const char* caption;
-    const char* command;
     bool available;
+    unsigned options = 0;
+    const char* variants = "";
 };
 const std::vector<ReportItem>& ReportItemTable();
 const char* TabCaption(Tab t);
+// The name `zuna report` knows an item by: its caption lower-cased, every run of other
+// characters one hyphen ("NSSF Summary" -> "nssf-summary").
+std::string CommandName(const std::string& caption);
+const ReportItem* FindReportItem(const std::string& command);  // null when unknown
 
 constexpr const char* kNoRights = "Sorry, you dont have enough rights for this option !!!";
 constexpr const char* kNotAvailable = "Report not available ..... Try againd later";
@@ -37,14 +64,11 @@ constexpr const char* kNotAvailable = "Report not available ..... Try againd lat
 struct RightsRefused : std::runtime_error {
     RightsRefused() : std::runtime_error(kNoRights) {}
 };
-
-struct SortChoice {
-    bool detailed = true;  // "Detailed"; false: "List (Employee No.)"
-    bool branch = false, department = false, section = false;
+// A report that cannot be prepared as the company is set up (the message says why); nothing
+// was prepared.
+struct ReportRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
-// "Order by a.empbrch, a.empdept, a.empno" and the like; prefix goes in front of the columns
-// of a detailed order ("empcat, " for the net pay lists).
-std::string OrderLine(const SortChoice& s, const std::string& prefix = {}, const std::string& branchColumn = "a.empbrch");
 
 // "Estatus = 'A'", with the user's job group when there is one.
 std::string StatusFilter(const VarGlobal& g);
@@ -61,6 +85,18 @@ struct Selection {
     SortChoice sort;
 };
 
+enum class TaxSummary { Nssf, Paye, Lasc };
+enum class BankLetter { OurBank, EmployeeBank, BankCheques };
+enum class AnnualKind { Nssf, Nhif, Paye };
+
+// Everything a report can be prepared with, for PrepareCommand.
+struct ReportOptions {
+    Selection sel;
+    std::string variant;  // one of the item's variants; empty: the first
+    int month = 0, year = 0;  // the prior pay period; 0: the month before the current one
+    Signatories sign;
+};
+
 class ReportPreparer {
 public:
     explicit ReportPreparer(TdmPayroll& dm);
@@ -73,7 +109,25 @@ public:
     // The main window's "Test Pay": the net pay list of the amounts paid without tax.
     void PrepareTestPay();
 
+    void PrepareStatutory(const Selection& sel);
+    // NSSF, PAYE or LASC summary: the one-deduction form in Kenya (always for LASC), else the
+    // NSSF schedule or the monthly PAYE return.
+    void PrepareTaxSummary(TaxSummary t, const Selection& sel);
+    void PrepareNhif(const Selection& sel);
+    void PrepareCoinage(const Selection& sel);
+    void PrepareBankLetter(BankLetter v, const Signatories& s, const Selection& sel);
+    void PrepareAnnual(AnnualKind k, const Selection& sel);
+    void PrepareLst();
+    void PrepareHelb();  // ReportRefused unless the HELB loan code is one of 41 to 50
+
+    CompanyInfo company() const;
+
     Report* current() const { return current_; }
+    // Nothing prepared (an item whose report waits for a menu choice, or is not built).
+    void clear() {
+        current_ = nullptr;
+        description_.clear();
+    }
     const std::string& currentDescription() const { return description_; }
     const std::string& caption() const { return caption_; }  // of the Summary list's item 0
     // The query text and filter of the last preparation, as the report runs them.
@@ -85,20 +139,38 @@ public:
     TfmNetpay netpay;
     TfmPayslips payslips;
     TfmPayslips3 payslips3;
+    TfmStatutory statutory;
+    TfmTaxes taxes;
+    TfmNssf nssf;
+    TfmNHIFrpt nhif;
+    TfmPaye paye;
+    TfmCoinage coinage;
+    TfmBankTransfer bankTransfer;
+    TfmBankTrans2 bankTrans2;
+    TfmAnnual annual;
+    TRptLST lst;
+    TfmHELBRpt helb;
 
 private:
     Query& openPayrollQuery();
+    Query& openQuery(Query& q, const std::string& filter);
+    void made(Report& r, const std::string& description, bool condensed = false);
     void preparePayslipQuery(PayslipForm& form, const std::string& from, const std::string& sql,
                              const std::string& title, bool byPayType, const Selection& sel,
                              const std::vector<std::pair<std::string, std::string>>& params);
     TdmPayroll& dm_;
     Query slips_;
+    Query own_;  // the reports that do not read the shared payroll query
     Report* current_ = nullptr;
     std::string description_, caption_, sql_, filter_;
     PayslipVariant payslipOrder_ = PayslipVariant::All;
     bool condensed_ = false;
     bool threeCols_ = false;
 };
+
+// Prepares the report a command name stands for (CommandName of its caption) with the options;
+// ReportError for an unknown name or variant, RightsRefused, ReportRefused.
+void PrepareCommand(ReportPreparer& p, const std::string& command, const ReportOptions& o);
 
 // Exports the current report to a file in the given format.
 int ExportCurrent(ReportPreparer& p, const std::string& path, Format f);

@@ -41,7 +41,7 @@ TEST_F(NetpayList, DepartmentGroupsTotalsAndPages) {
     EXPECT_EQ(rowsWith(second, "Company Total : "), std::vector<std::string>{"Company Total : 3,300.75"});
     EXPECT_FALSE(rowsWith(second, "No of Employees : 3").empty());  // the terminated employee is left out
     EXPECT_FALSE(rowsWith(first, "NET PAY REPORT - January 2009").empty());
-    EXPECT_NE(p.sql().find("Order by empcat, a.empdept, a.empno"), std::string::npos);
+    EXPECT_NE(p.sql().find("Order by a.empdept, empcat, a.empno"), std::string::npos);  // the group key before the category
 }
 
 TEST_F(NetpayList, ListByEmployeeNumberHasNoGroupsAndVariantsFilterByPayment) {
@@ -54,7 +54,7 @@ TEST_F(NetpayList, ListByEmployeeNumberHasNoGroupsAndVariantsFilterByPayment) {
     EXPECT_TRUE(rowsWith(text, "Department : ").empty());
     EXPECT_FALSE(rowsWith(text, "CASH PAY REPORT - January 2009").empty());
     EXPECT_EQ(p.caption(), "Cash Pay Report");
-    EXPECT_NE(p.sql().find("AND a.payment = 1\nOrder by a.empno"), std::string::npos);
+    EXPECT_NE(p.sql().find("WHERE a.payment = 1\nOrder by a.empno"), std::string::npos);
 }
 
 TEST_F(NetpayList, TestPaySumsNett2AndTheTestPayReportPayNoTax) {

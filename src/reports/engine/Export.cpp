@@ -52,6 +52,13 @@ void exportDocument(const Document& doc, const std::string& path, Format f) {
 }
 
 int exportReport(Report& report, const std::string& path, Format f) {
+    if (f == Format::Text) {
+        TextOptions o;
+        o.charsPerInch = report.textDensity.charsPerInch;
+        o.linesPerInch = report.textDensity.linesPerInch;
+        TextSink sink(path, o);
+        return layout(report, sink);
+    }
     auto sink = makeSink(f, path);
     return layout(report, *sink);
 }

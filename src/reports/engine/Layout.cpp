@@ -54,6 +54,8 @@ private:
     void openGroups(size_t from);
     void closeGroups(size_t from);
     void addSums();
+    void showPendingRow(bool on);  // while a row moves on, the page it leaves does not see it
+    void commitPendingRow();
 
     void startPage();
     void finishPage(bool last);
@@ -82,6 +84,7 @@ private:
     double limit_ = 0;      // where they end (top of the page footer)
     double pageUsed_ = 0;   // lowest point any column reached on this page
     bool pageHasFlow_ = false, colHasFlow_ = false;
+    bool breakAfter_ = false;  // the last flow band asked for a new page after it
     FontMetricsCache metrics_;
 };
 
@@ -217,6 +220,19 @@ void Layouter::addSums() {
     }
 }
 
+void Layouter::showPendingRow(bool on) {
+    for (auto& s : r_.sums_) s->hidden_ = !on;
+}
+
+void Layouter::commitPendingRow() {
+    for (auto& s : r_.sums_) {
+        s->page_ += s->pending_;
+        s->pending_ = 0;
+        s->pendingCount_ = 0;
+        s->hidden_ = false;
+    }
+}
+
 // ------------------------------------------------------------------ pages and columns
 
 void Layouter::startPage() {
@@ -226,6 +242,7 @@ void Layouter::startPage() {
     page_.height = ps_.height();
     pageOpen_ = true;
     pageHasFlow_ = false;
+    breakAfter_ = false;
     for (auto& s : r_.sums_) s->page_ = 0;
 
     Band* footer = r_.pageFooter_.get();
@@ -325,7 +342,11 @@ bool Layouter::printFlowBand(Band& b) {
     double w = ps_.columnWidth();
     if (!prepare(b, w, p)) return false;
     bool moved = false;
-    if ((b.newPage || b.pageBreak_) && pageHasFlow_) {
+    showPendingRow(false);  // footers of the page being left must not count the row moving on
+    // A break asked for after a band waits for the next band that starts new content: footers
+    // of the enclosing groups stay on the page whose rows they total.
+    const bool footer = b.type() == BandType::GroupFooter;
+    if ((b.newPage || b.pageBreak_ || (breakAfter_ && !footer)) && pageHasFlow_) {
         newPage();
         moved = true;
     } else if ((b.newColumn || b.columnBreak_) && colHasFlow_) {
@@ -336,21 +357,26 @@ bool Layouter::printFlowBand(Band& b) {
         nextColumn();
         moved = true;
     }
+    showPendingRow(true);
     if (moved) evaluate(b, w, p);  // page numbers and the like belong to where it lands
     double at = b.alignToBottom ? std::max(y_, limit_ - p.height) : y_;
     place(b, p, columnX(), at, w, col_);
+    commitPendingRow();
     y_ = b.alignToBottom ? limit_ : at + p.height;
     pageUsed_ = std::max(pageUsed_, y_);
     pageHasFlow_ = colHasFlow_ = true;
+    breakAfter_ = b.newPageAfter || (footer && breakAfter_);
     return true;
 }
 
 void Layouter::printDetail() {
     Band* d = r_.detail_.get();
-    if (d && d->enabled)
+    if (d && d->enabled) {
         printFlowBand(*d);  // counts the row into the sums unless its event suppresses it
-    else
+    } else {
         addSums();
+        commitPendingRow();
+    }
 }
 
 void Layouter::openGroups(size_t from) {

@@ -26,6 +26,10 @@ QFont toQFont(const Font& f) {
     q.setPointSizeF(f.size > 0 ? f.size : 10);
     q.setBold(f.bold);
     q.setItalic(f.italic);
+    // Latin text is drawn glyph by glyph: a ligature ("ff" in "Staff") would leave the PDF's
+    // text layer without the letters it replaced, so searching and copying would fail.
+    q.setStyleStrategy(QFont::PreferNoShaping);
+    q.setKerning(false);
     return q;
 }
 

@@ -124,19 +124,23 @@ Band& Group::footer() {
 }
 
 double Sum::group(int level) const {
-    return level >= 0 && static_cast<size_t>(level) < groups_.size() ? groups_[static_cast<size_t>(level)] : total_;
+    const double pending = hidden_ ? pending_ : 0;
+    return (level >= 0 && static_cast<size_t>(level) < groups_.size() ? groups_[static_cast<size_t>(level)] : total_) - pending;
 }
 
 void Sum::reset(size_t levels) {
     groups_.assign(levels, 0.0);
-    total_ = page_ = 0;
+    total_ = page_ = pending_ = 0;
+    pendingCount_ = 0;
+    hidden_ = false;
     count_ = 0;
 }
 
 void Sum::add(double v) {
     for (double& g : groups_) g += v;
     total_ += v;
-    page_ += v;
+    pending_ += v;
+    ++pendingCount_;
     ++count_;
 }
 

@@ -126,6 +126,9 @@ public:
     // nothing printed yet. On a group header this happens on each new group.
     bool newPage = false;
     bool newColumn = false;
+    // After the band prints: the next detail or group header starts a new page. The footers of
+    // enclosing groups and the summary stay with the rows they total.
+    bool newPageAfter = false;
     // Group headers: printed again at the top of each following page and column of the group.
     bool reprintOnNewPage = false;
     // Placed at the bottom of the column; the column is full afterwards, so the next band starts
@@ -198,11 +201,13 @@ private:
 // detail band, or it is switched off). group(level) restarts when that group starts.
 class Sum {
 public:
-    double total() const { return total_; }
-    double page() const { return page_; }  // since the current page began
+    // A row counts from the moment its detail band is prepared; while a row that does not fit
+    // moves on, the footer of the page it leaves sees every figure without that row.
+    double total() const { return total_ - (hidden_ ? pending_ : 0); }
+    double page() const { return page_ + (hidden_ ? 0 : pending_); }  // since the current page began
     double group(int level) const;
     double group(const Group& g) const { return group(g.level()); }
-    long count() const { return count_; }
+    long count() const { return count_ - (hidden_ ? pendingCount_ : 0); }
 
 private:
     friend class Layouter;
@@ -215,7 +220,16 @@ private:
     int fieldIndex_ = -1;
     std::vector<double> groups_;
     double total_ = 0, page_ = 0;
+    double pending_ = 0;  // the row being placed, counted into page_ once it lands
+    long pendingCount_ = 0;
+    bool hidden_ = false;
     long count_ = 0;
+};
+
+// Character grid of the plain-text export: a form that prints small sets a denser grid.
+struct TextDensity {
+    double charsPerInch = 10;
+    double linesPerInch = 6;
 };
 
 class Report {
@@ -227,6 +241,7 @@ public:
 
     std::string name;  // document title of the PDF, sheet name of the spreadsheet
     PageSetup page;
+    TextDensity textDensity;  // of the plain-text export
     Font font;  // font of the elements added from now on
 
     // Bands, created on first use; a band never asked for does not exist.

@@ -166,10 +166,13 @@ std::string renderTextPage(const Page& page, const TextOptions& opt) {
         std::u32string text = decodeUtf8(it.text);
         int width = it.w > 0 ? std::max(c1 - c0, 1) : static_cast<int>(text.size());
         if (it.w <= 0) c1 = c0 + width;
-        for (std::u32string& line : textLines(text, width, it.wrap)) {
-            if (static_cast<int>(line.size()) > width) line.resize(static_cast<size_t>(width));
+        // A number is never cut or wrapped: one too wide for its box widens it away from its
+        // alignment (a right-aligned amount grows to the left).
+        for (std::u32string& line : textLines(text, width, it.wrap && !it.numeric)) {
+            if (static_cast<int>(line.size()) > width && !it.numeric) line.resize(static_cast<size_t>(width));
             int len = static_cast<int>(line.size());
             int start = it.align == Align::Right ? c1 - len : it.align == Align::Centre ? c0 + (width - len) / 2 : c0;
+            if (start < 0) start = 0;
             for (int k = 0; k < len; ++k) g.put(r, start + k, line[static_cast<size_t>(k)]);
             ++r;
         }

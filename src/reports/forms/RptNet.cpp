@@ -20,10 +20,9 @@ void TfmNetpay::build() {
     Report& r = report_;
     const double W = r.page.printableWidth();
     const double h = 25.4 / 6;
-    auto str = [this](const char* f) {
-        return [this, f] { int i = ds_ ? ds_->fieldIndex(f) : -1; return i < 0 ? std::string() : Trim(ds_->asString(i)); };
-    };
-    auto amount = [this] { return ds_ && amountIdx_ >= 0 ? ds_->value(amountIdx_).toDouble() : 0.0; };
+    auto str = [this](const char* f) { return [this, f] { return row_.str(f); }; };
+    auto amount = [this] { return row_.num(s_.amountField); };
+    r.onStart = [this] { row_.bind(row_.dataset()); };  // column positions of this preparation
 
     Band& ph = r.pageHeader();
     ph.height = 7 + 2 * h;
@@ -41,23 +40,15 @@ void TfmNetpay::build() {
     ch.addHLine(0, 2 * h + 0.5, W);
 
     sum_ = &r.addSum(amount);
-    struct G { Group** g; const char* name; const char* key; const char* caption; const char* field; const char* footer; };
-    for (G g : {G{&branch_, "branch", "EMPBRCH", "Branch : ", "Branch", "Branch Total : "},
-                G{&dept_, "department", "EMPDEPT", "Department : ", "department", "Departmental Total : "},
-                G{&sect_, "section", "EMPSECT", "Section : ", "Section", "Section Total : "}}) {
-        Group& grp = r.addGroup(g.name, str(g.key));
-        *g.g = &grp;
-        grp.header().height = h + 1;
-        std::string cap = g.caption;
-        auto field = str(g.field);
-        grp.header().addText([cap, field] { return cap + field(); }, 0, 0.5, 120, h).bold();
+    groups_.add(r, row_, {}, [this, W](Group& grp, const std::string& caption) {
         grp.header().beforePrint = [this](Band&) { return s_.sortByDepartment; };
-        grp.footer().height = h + 2;
-        grp.footer().addLabel(g.footer, 40, 0.5, 55, h).bold().alignRight();
+        grp.footer().height = kLine + 2;
+        grp.footer().addLabel(caption, 40, 0.5, 55, kLine).bold().alignRight();
         Group* gp = &grp;
-        grp.footer().addNumber([this, gp] { return sum_->group(*gp); }, 95, 0.5, 30, h, kTotal).bold().alignRight();
+        grp.footer().addNumber([this, gp] { return sum_->group(*gp); }, 95, 0.5, 30, kLine, kTotal).bold().alignRight().named("total");
         grp.footer().addHLine(95, 0.2, 30);
-    }
+        (void)W;
+    });
 
     Band& d = r.detail();
     d.height = h;
@@ -83,14 +74,13 @@ void TfmNetpay::build() {
 
 void TfmNetpay::prepare(Dataset& rows, const NetpaySettings& s) {
     s_ = s;
-    ds_ = &rows;
+    row_.bind(&rows);
     report_.name = s.heading;
     report_.setDataset(rows);
     if (!rows.active()) rows.open();
-    amountIdx_ = rows.field(s.amountField);
-    branch_->enabled = s.branch, dept_->enabled = s.department, sect_->enabled = s.section;
-    if (!s.sortByDepartment) branch_->enabled = dept_->enabled = sect_->enabled = false;
-    for (Group* g : {branch_, dept_, sect_}) g->header().newPage = s.sortByDepartment;
+    rows.field(s.amountField);  // EngineError now rather than a blank column later
+    // Every branch, department or section total ends its page.
+    groups_.apply(SortChoice{s.sortByDepartment, s.branch, s.department, s.section}, s.sortByDepartment);
 }
 
 }  // namespace zuna::report

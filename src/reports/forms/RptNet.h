@@ -6,6 +6,7 @@
 
 #include "engine/Dataset.h"
 #include "reports/engine/Report.h"
+#include "reports/forms/FormKit.h"
 
 namespace zuna::report {
 
@@ -30,10 +31,9 @@ private:
     void build();
     Report report_;
     NetpaySettings s_;
-    Dataset* ds_ = nullptr;
-    Group *branch_ = nullptr, *dept_ = nullptr, *sect_ = nullptr;
+    RowReader row_;
+    SortGroups groups_;
     Sum* sum_ = nullptr;
-    int amountIdx_ = -1;
 };
 
 }  // namespace zuna::report

@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +26,8 @@
 #include "app/gui/main.h"
 #include "reports/engine/Layout.h"
 #include "reports/gui/PreviewWindow.h"
+#include "reports/gui/fmSign.h"
+#include "ui/Messages.h"
 
 namespace zuna::report {
 
@@ -42,11 +46,16 @@ TRepForm::TRepForm(TdmPayroll& dm, QWidget* parent) : QWidget(parent), dm_(dm), 
     top->addWidget(heading);
 
     tabs_ = new QTabWidget;
+    tabs_->setUsesScrollButtons(false);  // every tab's caption in full
+    tabs_->setElideMode(Qt::ElideNone);
     for (Tab t : {Tab::Summary, Tab::Earnings, Tab::Deductions, Tab::Management, Tab::YearEnd, Tab::Permanent}) {
         auto* l = new QListWidget;
-        l->setFlow(QListView::TopToBottom);
+        // Two columns filled row by row; the list scrolls down, never sideways.
+        l->setFlow(QListView::LeftToRight);
         l->setWrapping(true);
-        l->setGridSize(QSize(230, 22));
+        l->setResizeMode(QListView::Adjust);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setGridSize(QSize(250, 22));
         l->setContextMenuPolicy(Qt::CustomContextMenu);
         for (const ReportItem& i : ReportItemTable()) {
             if (i.tab != t) continue;
@@ -119,11 +128,16 @@ TRepForm::TRepForm(TdmPayroll& dm, QWidget* parent) : QWidget(parent), dm_(dm), 
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 0) dm_.QryPayroll.close();
         QListWidget* l = lists_[static_cast<size_t>(i)];
+        // The first item of the new tab becomes the selection; whatever the previous tab had
+        // prepared is no longer current.
+        prep_->clear();
         if (l->count() > 0 && l->currentRow() != 0) l->setCurrentRow(0);
         else prepareSelected();
+        description_->setPlainText(q(prep_->currentDescription()));
     });
 
     fmVarGlobal().SortByDepartment = true;
+    setMinimumSize(780, 600);  // the six tabs and both columns of the longest list
     lists_[0]->setCurrentRow(0);  // "Net Pay Report", prepared
 }
 
@@ -139,61 +153,128 @@ Selection TRepForm::selection() const {
 }
 
 template <class F>
-void TRepForm::guarded(F&& f) {
+bool TRepForm::guarded(F&& f) {
+    bool ok = false;
     try {
         f();
+        ok = true;
     } catch (const RightsRefused& e) {
-        QMessageBox::information(this, windowTitle(), e.what());
+        ui::MessageDlg(this, QString::fromUtf8(e.what()), ui::MsgType::Information, ui::MsgButtons::Ok);
+    } catch (const ReportRefused& e) {
+        ui::MessageDlg(this, QString::fromUtf8(e.what()), ui::MsgType::Information, ui::MsgButtons::Ok);
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, windowTitle(), e.what());
+        ui::ShowError(this, QString::fromUtf8(e.what()));
     }
+    if (!ok) prep_->clear();  // Preview and Print never fall back on another item's report
+    messageShown_ = !ok;
     description_->setPlainText(q(prep_->currentDescription()));
+    return ok;
 }
 
-void TRepForm::prepareSelected() {
-    fmVarGlobal().SortByDepartment = detailed_->isChecked();
+std::string TRepForm::selectedCaption() const {
     QListWidget* l = lists_[static_cast<size_t>(tabs_->currentIndex())];
     QListWidgetItem* it = l->currentItem();
-    if (!it || !(it->flags() & Qt::ItemIsEnabled)) return;
-    const std::string cap = it->text().toStdString();
-    guarded([&] {
-        if (tabs_->currentIndex() == 0 && l->currentRow() == 0) prep_->PrepareNetpay(NetpayVariant::All, selection());
-        else if (cap == "Payslips") prep_->PreparePayslips(PayslipVariant::All, selection());
-        else if (cap == "Previous Payslips") prep_->PreparePreviousPayslips(month_->value(), year_->value(), selection());
-    });
-    if (tabs_->currentIndex() == 0 && l->currentRow() == 0) lists_[0]->item(0)->setText(q(prep_->caption()));
+    if (!it || !(it->flags() & Qt::ItemIsEnabled)) return {};
+    // Item 0 of the Summary tab shows its net pay variant's caption.
+    if (l == lists_[0] && l->currentRow() == 0) return "Net Pay Report";
+    return it->text().toStdString();
+}
+
+bool TRepForm::prepareSelected() {
+    fmVarGlobal().SortByDepartment = detailed_->isChecked();
+    const std::string cap = selectedCaption();
+    const ReportItem* item = cap.empty() ? nullptr : FindReportItem(CommandName(cap));
+    if (!item || !item->available || item->tab == Tab::MainWindow) {
+        prep_->clear();
+        description_->setPlainText({});
+        return false;
+    }
+    auto v = variant_.find(cap);
+    // A bank letter waits for its menu choice (and the signatories).
+    if (cap == "Bank Transfer Letter" && v == variant_.end()) {
+        prep_->clear();
+        description_->setPlainText(q(bankTransferHint()));
+        return false;
+    }
+    ReportOptions o;
+    o.sel = selection();
+    o.variant = v == variant_.end() ? std::string() : v->second;
+    o.month = month_->value(), o.year = year_->value();
+    o.sign = letterSignatories;
+    const bool ok = guarded([&] { PrepareCommand(*prep_, CommandName(cap), o); });
+    if (ok && cap == "Net Pay Report") lists_[0]->item(0)->setText(q(prep_->caption()));
+    return ok;
+}
+
+bool TRepForm::choose(const std::string& variant) {
+    const std::string cap = selectedCaption();
+    if (cap.empty()) return false;
+    variant_[cap] = variant;
+    return prepareSelected();
 }
 
 void TRepForm::listMenu(QListWidget* l, const QPoint& at) {
     QListWidgetItem* it = l->currentItem();
     if (!it || l->itemAt(at) != it) return;
-    QMenu menu;
-    if (l == lists_[0] && l->currentRow() == 0) {
-        const std::pair<const char*, NetpayVariant> v[] = {{"&Net Pay - All", NetpayVariant::All}, {"&Cash Pay", NetpayVariant::Cash},
-                                                           {"C&heque Pay", NetpayVariant::Cheque}, {"Bank &Transfer", NetpayVariant::Bank}};
-        for (auto [cap, var] : v)
-            menu.addAction(cap, this, [this, var = var] {
-                guarded([&] { prep_->PrepareNetpay(var, selection()); });
-                lists_[0]->item(0)->setText(q(prep_->caption()));
-            });
-    } else if (it->text() == "Payslips") {
-        const std::pair<const char*, PayslipVariant> v[] = {{"&All", PayslipVariant::All}, {"&Pay Type", PayslipVariant::PayType},
-                                                            {"&Category", PayslipVariant::Category}};
-        for (auto [cap, var] : v)
-            menu.addAction(cap, this, [this, var = var] { guarded([&] { prep_->PreparePayslips(var, selection()); }); });
-    } else {
+    const std::string cap = selectedCaption();
+    std::vector<std::pair<const char*, const char*>> items;
+    if (cap == "Net Pay Report")
+        items = {{"&Net Pay - All", "all"}, {"&Cash Pay", "cash"}, {"C&heque Pay", "cheque"}, {"Bank &Transfer", "bank"}};
+    else if (cap == "Payslips")
+        items = {{"&All", "all"}, {"&Pay Type", "pay-type"}, {"&Category", "category"}};
+    else if (cap == "Bank Transfer Letter")
+        items = {{"Our Bank", "our-bank"}, {"Employee Bank", "employee-bank"}, {"Bank Cheques", "bank-cheques"}};
+    else
         return;
-    }
+    QMenu menu;
+    const bool letter = cap == "Bank Transfer Letter";
+    for (auto [caption, variant] : items)
+        menu.addAction(caption, this, [this, variant = std::string(variant), letter] {
+            if (letter) {
+                TfmSignedBy dlg(this);
+                if (dlg.exec() != QDialog::Accepted) return;
+                std::string error;
+                if (!dlg.signatories(letterSignatories, error)) return;
+            }
+            choose(variant);
+        });
     menu.exec(l->viewport()->mapToGlobal(at));
 }
 
-void TRepForm::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
+std::string TRepForm::bankTransferHint() const {
+    return "Bank transfer letters: right-click the item and choose Our Bank, Employee Bank or Bank Cheques.";
+}
+
+bool TRepForm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) activate();
+    return QWidget::event(e);
+}
+
+void TRepForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitLists();
+}
+
+void TRepForm::fitLists() {
+    for (QListWidget* l : lists_) {
+        const int w = std::max(120, (l->viewport()->width() - 2) / 2);
+        l->setGridSize(QSize(w, 22));
+    }
+}
+
+void TRepForm::activate() {
     // Tabs by the user's rights MENU21 to MENU26.
     const std::string user = fmVarGlobal().CurrentUser;
     if (dm_.PayUsers.locate("USER", Value(user)))
         for (int i = 0; i < 6; ++i) tabs_->setTabVisible(i, dm_.PayUsers.asBoolean("MENU" + std::to_string(21 + i)));
+    ApplyUserFilters(dm_);  // recurring pay codes only, unless the user has full rights
     dm_.payroll.setIndexName("payrf01Dept");
+}
+
+void TRepForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    activate();
+    fitLists();
 }
 
 void TRepForm::closeEvent(QCloseEvent* e) {
@@ -202,8 +283,10 @@ void TRepForm::closeEvent(QCloseEvent* e) {
 }
 
 void TRepForm::PreviewClick() {
-    if (!prep_->current()) {
-        QMessageBox::information(this, windowTitle(), kNotAvailable);
+    // The report of the item now selected, from the fields as they are now.
+    messageShown_ = false;
+    if (!prepareSelected() || !prep_->current()) {
+        if (!messageShown_) ui::MessageDlg(this, QString::fromUtf8(kNotAvailable), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     }
     auto* w = new TfmPreview(this);
@@ -214,8 +297,9 @@ void TRepForm::PreviewClick() {
 }
 
 void TRepForm::PrintClick() {
-    if (!prep_->current()) {
-        QMessageBox::information(this, windowTitle(), kNotAvailable);
+    messageShown_ = false;
+    if (!prepareSelected() || !prep_->current()) {
+        if (!messageShown_) ui::MessageDlg(this, QString::fromUtf8(kNotAvailable), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     }
     QPrinter printer;
@@ -224,23 +308,37 @@ void TRepForm::PrintClick() {
     printDocument(report::layout(*prep_->current()), printer);
 }
 
+namespace {
+// A report of the main window's menu, previewed modally; its preparer lives while the preview
+// is open.
+void previewFromMenu(TMainForm& m, const char* title, const std::function<void(ReportPreparer&)>& prepare) {
+    static std::unique_ptr<ReportPreparer> held;
+    held = std::make_unique<ReportPreparer>(m.dm());
+    try {
+        prepare(*held);
+    } catch (const ReportRefused& e) {
+        ui::MessageDlg(&m, QString::fromUtf8(e.what()), ui::MsgType::Information, ui::MsgButtons::Ok);
+        return;
+    } catch (const std::exception& e) {
+        ui::ShowError(&m, QString::fromUtf8(e.what()));
+        return;
+    }
+    auto* w = new TfmPreview(&m);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowFlag(Qt::Window);
+    w->showReport(*held->current());
+    w->setWindowModality(Qt::ApplicationModal);
+    w->showMaximized();
+}
+}  // namespace
+
 void registerReportCommands() {
     registerCommandWindow("Reports", [](TMainForm& m) { m.openChild(new TRepForm(m.dm())); });
-    registerCommandWindow("TestPay", [](TMainForm& m) {
-        static std::unique_ptr<ReportPreparer> testPay;  // the report lives while its preview is open
-        testPay = std::make_unique<ReportPreparer>(m.dm());
-        try {
-            testPay->PrepareTestPay();
-        } catch (const std::exception& e) {
-            QMessageBox::critical(&m, "Test Pay", e.what());
-            return;
-        }
-        auto* w = new TfmPreview(&m);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowFlag(Qt::Window);
-        w->showReport(*testPay->current());
-        w->setWindowModality(Qt::ApplicationModal);
-        w->showMaximized();
+    registerCommandWindow("TestPay", [](TMainForm& m) { previewFromMenu(m, "Test Pay", [](ReportPreparer& p) { p.PrepareTestPay(); }); });
+    registerCommandWindow("LocalServiceTax",
+                          [](TMainForm& m) { previewFromMenu(m, "Local Service Tax", [](ReportPreparer& p) { p.PrepareLst(); }); });
+    registerCommandWindow("HELBSchedule", [](TMainForm& m) {
+        previewFromMenu(m, "HELB Repayment Schedule", [](ReportPreparer& p) { p.PrepareHelb(); });
     });
 }
 

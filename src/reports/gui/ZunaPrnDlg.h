@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 #include "reports/ReportItems.h"
@@ -36,16 +37,32 @@ public slots:
     void PreviewClick();
     void PrintClick();
 
+public:
+    // Prepares the selected item from the fields as they are now; false (and nothing current)
+    // when the item has no report yet or the preparation was refused.
+    bool prepareSelected();
+    // The caption of the selected item of the current tab; empty when none.
+    std::string selectedCaption() const;
+    // A menu choice for the selected item ("cash", "employee-bank", ...), then its preparation.
+    bool choose(const std::string& variant);
+    Signatories letterSignatories;  // as last entered in the signatories dialog
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     Selection selection() const;
-    void prepareSelected();
+    void activate();  // rights, pay-code filter and index: each time the dialog becomes active
+    void fitLists();
+    std::string bankTransferHint() const;
     void listMenu(QListWidget* list, const QPoint& at);
     // Runs a preparation; a refusal shows the rights message and keeps the current report.
-    template <class F> void guarded(F&& f);
+    template <class F> bool guarded(F&& f);
+    std::map<std::string, std::string> variant_;
+    bool messageShown_ = false;  // the last preparation's failure was already reported  // menu choice per item caption
 
     TdmPayroll& dm_;
     std::unique_ptr<ReportPreparer> prep_;

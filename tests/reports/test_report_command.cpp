@@ -1,0 +1,92 @@
+// zuna report as a user runs it: the list of report names, each report's own options, and a
+// statutory report written for a demo company.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string quoted(const std::string& a) {
+    std::string q = "'";
+    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class ReportCommand : public ::testing::Test {
+protected:
+    Outcome zuna(const std::vector<std::string>& args, bool login = true) {
+        std::string cmd = "env -u ZUNA_DATA -u ZUNA_USER -u ZUNA_PASSWORD " + quoted(ZUNA_BINARY);
+        if (login) cmd += " --data " + quoted(dir.sub("db")) + " --user admin --password pass";
+        for (const auto& a : args) cmd += " " + quoted(a);
+        cmd += " 2>" + quoted(dir.sub("err.txt"));
+        Outcome r;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+            const int status = pclose(p);
+            r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::ifstream e(dir.sub("err.txt"));
+        std::stringstream s;
+        s << e.rdbuf();
+        r.err = s.str();
+        return r;
+    }
+    zuna::test::TempDir dir;
+};
+
+TEST_F(ReportCommand, ListsNamesOptionsAndWritesAReport) {
+    Outcome r = zuna({"init", "--data", dir.sub("db"), "--country", "U", "--company", "Lake Traders Ltd", "--period", "2009-01",
+                      "--password", "pass", "--demo"},
+                     false);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(zuna({"compute"}).code, 0);
+
+    r = zuna({"report", "--list"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* line : {"net-pay-report\tNet Pay Report\n", "statutory-deductions\tStatutory Deductions\n",
+                             "nssf-summary\tNSSF Summary\n", "bank-transfer-letter\tBank Transfer Letter\n",
+                             "paye-annual-report\tPAYE Annual Report\n", "local-service-tax\tLocal Service Tax\n",
+                             "helb-repayment-schedule\tHELB Repayment Schedule\n", "previous-payslips\tPrevious Payslips\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(r.out.find("payroll-analysis"), std::string::npos) << "a report not built is not offered";
+
+    struct Help { const char* name; std::vector<const char*> has, hasNot; };
+    for (const Help& h : {Help{"net-pay-report", {"--variant all|cash|cheque|bank", "--sort", "--group"}, {"--month", "--signatory1"}},
+                          Help{"bank-transfer-letter", {"--variant our-bank|employee-bank|bank-cheques", "--signatory1", "--no-letter"}, {"--group"}},
+                          Help{"previous-payslips", {"--from EMPNO", "--month MM", "--year YYYY"}, {"--sort"}},
+                          Help{"nhif-summary", {"--out FILE"}, {"--sort", "--variant"}}}) {
+        r = zuna({"report", h.name, "--help"});
+        ASSERT_EQ(r.code, 0) << h.name << r.err;
+        for (const char* s : h.has) EXPECT_NE(r.out.find(s), std::string::npos) << h.name << ": " << s << "\n" << r.out;
+        for (const char* s : h.hasNot) EXPECT_EQ(r.out.find(s), std::string::npos) << h.name << ": " << s;
+    }
+
+    r = zuna({"report", "nssf-summary", "--format", "csv", "--out", dir.sub("nssf.csv")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Wrote"), std::string::npos);
+
+    struct Bad { std::vector<std::string> args; int code; const char* says; };
+    for (const Bad& b : {Bad{{"report", "payroll-analysis", "--out", dir.sub("x.pdf")}, 2, "Unknown report"},
+                         Bad{{"report", "nhif-summary", "--sort", "list", "--out", dir.sub("x.pdf")}, 2, "takes no --sort"},
+                         Bad{{"report", "net-pay-report", "--variant", "gold", "--out", dir.sub("x.pdf")}, 2, "--variant takes"},
+                         Bad{{"report", "bank-transfer-letter", "--top-margin", "abc", "--out", dir.sub("x.pdf")}, 2, "--top-margin"},
+                         Bad{{"report", "helb-repayment-schedule", "--out", dir.sub("x.pdf")}, 1, "HELB"}}) {
+        r = zuna(b.args);
+        EXPECT_EQ(r.code, b.code) << b.args[1] << r.err;
+        EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace

@@ -218,7 +218,9 @@ private:
                 const Place& town = branches_[static_cast<size_t>(k == 0 ? 0 : 1 + bank % 2)];
                 dm_.PayBanks.append();
                 dm_.PayBanks.setString("BANK", b.code);
-                dm_.PayBanks.setString("CODE", std::string(b.code) + (k == 0 ? "100" : "2" + std::to_string(10 + n)));
+                // Branch codes of three digits: the banks' standard layout takes the bank code and the
+                // branch code in three characters each.
+                dm_.PayBanks.setString("CODE", k == 0 ? std::string("100") : "2" + std::to_string(10 + n));
                 dm_.PayBanks.setString("BRANCH", std::string(town.name) + (k == 0 ? " Main" : ""));
                 dm_.PayBanks.setString("ADRS1", "P.O. Box " + std::to_string(30100 + 17 * n));
                 dm_.PayBanks.setString("ADRS2", town.name);

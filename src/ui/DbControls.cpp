@@ -1,11 +1,14 @@
 #include "ui/DbControls.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/fmVarGlobal.h"
+#include "ui/FieldInput.h"
 #include "ui/Messages.h"
 
 namespace zuna::ui {
@@ -84,9 +87,15 @@ void DbEdit::load() {
     }
     Dataset* ds = src_->dataset();
     const FieldDef& def = ds->fieldDef(index_);
-    setReadOnly(!fieldWritable());
+    bool writable = fieldWritable();
+    setReadOnly(!writable);
+    // A writable date box takes dd/mm/yyyy through its mask; number boxes refuse other keys.
+    if (def.type == FieldType::Date && writable) MakeDateBox(this);
+    else if (IsDateBox(this)) setInputMask({});
+    if (def.type == FieldType::Float) MakeNumberBox(this, true);
+    else if (def.type == FieldType::SmallInt || def.type == FieldType::Integer) MakeNumberBox(this, false);
     if (def.type == FieldType::Text && ds->fieldKind(index_) == FieldKind::Data) setMaxLength(def.textWidth());
-    else setMaxLength(32767);
+    else if (!IsDateBox(this)) setMaxLength(32767);
     QString shown;
     try {
         if (!mask_.isEmpty() && !hasFocus() && (def.type == FieldType::Float || def.type == FieldType::SmallInt ||
@@ -99,8 +108,14 @@ void DbEdit::load() {
     } catch (const std::exception&) {
         shown.clear();
     }
-    if (shown != text()) setText(shown);
+    if (IsDateBox(this) ? shown != DateBoxText(this) : shown != text()) setText(shown);
     loading_ = false;
+}
+
+QString DbEdit::caption() const {
+    if (!caption_.isEmpty()) return caption_;
+    QString c = CaptionOf(this);
+    return c.isEmpty() ? field_ : c;
 }
 
 void DbEdit::userEdited(const QString& typed) {
@@ -129,13 +144,22 @@ void DbEdit::userEdited(const QString& typed) {
 }
 
 bool DbEdit::commit() {
+    ++commits_;
     if (!dirty_) return true;
     if (!src_ || !src_->editing() || index_ < 0) {
         dirty_ = false;
         return true;
     }
+    Dataset* ds = src_->dataset();
+    QString typed = IsDateBox(this) ? DateBoxText(this) : text();
+    QString stored;
+    QString error = CheckFieldText(ds->fieldDef(index_).type, typed, caption(), stored);
+    if (!error.isEmpty()) {
+        ShowError(this, error);
+        return false;
+    }
     try {
-        src_->dataset()->setValue(index_, Value(text().toStdString()));
+        ds->setValue(index_, Value(stored.toStdString()));
     } catch (const std::exception& e) {
         ShowError(this, e);
         return false;
@@ -152,8 +176,27 @@ void DbEdit::focusInEvent(QFocusEvent* e) {
 
 void DbEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
+    if (dirty_ && QApplication::mouseButtons() != Qt::NoButton) {
+        // The focus left by a click: the click is carried out first (a button that stores the
+        // record commits the box itself), and a message about the box comes after it.
+        commitAfterClick(commits_);
+        return;
+    }
     commit();
     if (!mask_.isEmpty() && !dirty_) load();
+}
+
+void DbEdit::commitAfterClick(unsigned attempt) {
+    QTimer::singleShot(QApplication::mouseButtons() != Qt::NoButton ? 20 : 0, this, [this, attempt] {
+        if (attempt != commits_) return;  // something committed the box meanwhile
+        if (QApplication::mouseButtons() != Qt::NoButton) {
+            commitAfterClick(attempt);
+            return;
+        }
+        if (hasFocus()) return;  // back in the box: it commits when it is left again
+        commit();
+        if (!mask_.isEmpty() && !dirty_) load();
+    });
 }
 
 void DbEdit::keyPressEvent(QKeyEvent* e) {

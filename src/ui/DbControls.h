@@ -36,6 +36,10 @@ public:
     // Writes the typed text into the field now; false (after the error message) when it does not fit.
     bool commit();
     bool dirty() const { return dirty_; }
+    // The name the clerk knows the box by, used in its messages; by default the text of the label
+    // whose buddy the box is.
+    void setCaption(const QString& caption) { caption_ = caption; }
+    QString caption() const;
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -47,6 +51,7 @@ private:
     void resolve();
     void userEdited(const QString& text);
     bool fieldWritable() const;
+    void commitAfterClick(unsigned attempt);
 
     QPointer<DataSource> src_;
     QString field_;
@@ -54,8 +59,10 @@ private:
     bool upper_ = false;
     bool dataReadOnly_ = false;
     QString mask_;
+    QString caption_;
     bool dirty_ = false;
     bool loading_ = false;
+    unsigned commits_ = 0;  // commit attempts, so that a deferred one knows it was overtaken
 };
 
 class DbCheckBox : public QCheckBox {

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 
 #include "app/fmVarGlobal.h"
+#include "ui/FieldInput.h"
 #include "ui/Messages.h"
 
 namespace zuna::ui {
@@ -201,10 +202,19 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole || !index.isValid() || !src_ || !src_->active()) return false;
     int i = colIndex_[static_cast<size_t>(index.column())];
     if (i < 0) return false;
+    // A cell that does not convert says so under its column's title and stores nothing.
+    const auto& col = cols_[static_cast<size_t>(index.column())];
+    QString stored;
+    QString error = CheckFieldText(src_->dataset()->fieldDef(i).type, value.toString(),
+                                   col.title.isEmpty() ? col.field : col.title, stored);
+    if (!error.isEmpty()) {
+        ShowError(nullptr, error);
+        return false;
+    }
     return guarded(nullptr, [&] {
         if (index.row() + 1 != src_->dataset()->recNo() && !src_->editing()) src_->moveTo(index.row() + 1);
         if (!src_->beginEdit()) return;
-        src_->dataset()->setValue(i, Value(value.toString().toStdString()));
+        src_->dataset()->setValue(i, Value(stored.toStdString()));
     });
 }
 

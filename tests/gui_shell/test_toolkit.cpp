@@ -214,10 +214,12 @@ TEST(DataControls, AValueTheFieldCannotHoldIsShownAndKeptForCorrection) {
     amount.setFocus();
     amount.selectAll();
     QTest::keyClicks(&amount, "12x");
+    EXPECT_EQ(amount.text(), "12");  // a number box refuses keys no number has
+    amount.insert("x");              // pasted text still arrives
     EXPECT_FALSE(amount.commit());
     ASSERT_EQ(f.messages.size(), 1u);
     EXPECT_EQ(f.messages[0].type, MsgType::Error);
-    EXPECT_TRUE(f.messages[0].text.contains("AMOUNT")) << f.messages[0].text.toStdString();
+    EXPECT_EQ(f.messages[0].text, "'12x' is not a valid floating point value for field 'AMOUNT'");
     EXPECT_TRUE(amount.dirty());
     EXPECT_EQ(amount.text(), "12x");
     EXPECT_EQ(f.t->asFloat("AMOUNT"), 100.0);

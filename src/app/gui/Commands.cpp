@@ -43,7 +43,7 @@ const std::vector<CommandDef>& commandTable() {
          M::RestoreButton},
         {"EFITransfer", G::Tools, "EFI Transfer", "", false, "", "", 0, {}, false, {}, {}},
         {"NewEFITransfer", G::Tools, "New EFI Transfer", "", false, "", "", 0, {}, false, {}, {}},
-        {"GlobalUpdate", G::Tools, "Global Update", "Ctrl+Ins", true, "", "", 0, GatePassword::Manager, true, {}, {}},
+        {"GlobalUpdate", G::Tools, "Global Update", "Ctrl+Insert", true, "", "", 0, GatePassword::Manager, true, {}, {}},
         {"TestPay", G::Tools, "Test Pay", "", false, "", "", 0, {}, false, M::TestPay, {}},
         {"Arrears", G::Tools, "Arrears Computations", "", false, "", "", 0, {}, false, {}, {}},
         {"NewPay", G::Tools, "New Pay Computation", "", false, "", "", 0, {}, false, {}, {}},

@@ -23,12 +23,15 @@
 #include "app/fmVarGlobal.h"
 #include "app/gui/EdSplash.h"
 #include "app/gui/HelpWindow.h"
+#include "app/gui/Icons.h"
 #include "app/gui/fmBirthday.h"
 #include "app/gui/fmPass.h"
+#include "calc/InputStamp.h"
 #include "calc/gui/fmCalcpay.h"
 #include "data/ZunaData.h"
 #include "period/gui/Closefm.h"
 #include "ui/Messages.h"
+#include "ui/WindowKeys.h"
 
 namespace zuna {
 
@@ -49,6 +52,10 @@ TMainForm::TMainForm(TdmPayroll& dm, QWidget* parent) : QMainWindow(parent), dm_
     registerShellCommands();
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QString::fromUtf8(kTitle));
+    // Every window of the program, work-area children and dialogs, carries the program's icon.
+    QApplication::setWindowIcon(programIcon());
+    setWindowIcon(programIcon());
+    ui::WindowKeys::install();
     fmVarGlobal().SortByDepartment = true;
 
     mdi_ = new QMdiArea(this);
@@ -69,7 +76,11 @@ TMainForm::TMainForm(TdmPayroll& dm, QWidget* parent) : QMainWindow(parent), dm_
 }
 
 TMainForm::~TMainForm() {
+    // The work area takes its windows down after this class is gone: none of its signals may
+    // reach this window's handlers then.
     disconnect(qGuiApp, nullptr, this, nullptr);
+    mdi_->disconnect(this);
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->disconnect(this);
     dm_.ConfirmYes = {};
 }
 
@@ -97,10 +108,20 @@ void TMainForm::buildMenus() {
     QMenuBar* bar = menuBar();
     for (const auto& m : menuTable()) {
         if (m.group == MenuGroup::Compute) {
+            // A menu title opens a menu: the computation is its one item, never a click away.
             const CommandDef* c = findCommand("Compute");
-            computeMenu_ = makeAction(*c, false);
-            bar->addAction(computeMenu_);
-            items_[c->name] = computeMenu_;
+            QMenu* cm = bar->addMenu(QString::fromStdString(c->caption));
+            cm->setObjectName(QStringLiteral("ComputeMenu"));
+            cm->menuAction()->setStatusTip(QString::fromStdString(c->hint));
+            cm->menuAction()->setData(c->helpContext);
+            cm->setToolTipsVisible(true);
+            cm->installEventFilter(this);
+            computeMenu_ = cm->menuAction();
+            QAction* a = makeAction(*c, false);
+            a->setText(QStringLiteral("Compute &Payroll"));
+            cm->addAction(a);
+            items_[c->name] = a;
+            menus_[m.group] = cm;
             continue;
         }
         QMenu* menu = bar->addMenu(QString::fromStdString(m.caption));
@@ -108,6 +129,7 @@ void TMainForm::buildMenus() {
         menu->menuAction()->setData(m.helpContext);
         menu->setObjectName(QString::fromStdString(m.caption).remove('&') + QStringLiteral("Menu"));
         menu->installEventFilter(this);
+        menu->setToolTipsVisible(true);
         menus_[m.group] = menu;
         for (const auto& c : commandTable()) {
             if (c.menu != m.group) continue;
@@ -122,29 +144,6 @@ void TMainForm::buildMenus() {
             }
         }
     }
-}
-
-static QIcon commandIcon(const std::string& name, QStyle* s) {
-    static const std::map<std::string, QStyle::StandardPixmap> icons = {
-        {"Employee", QStyle::SP_FileDialogContentsView},
-        {"Transactions", QStyle::SP_FileDialogDetailedView},
-        {"EmployeeBenefits", QStyle::SP_FileDialogInfoView},
-        {"Batches", QStyle::SP_FileDialogListView},
-        {"Tables", QStyle::SP_FileIcon},
-        {"Codes", QStyle::SP_DirIcon},
-        {"BankEntry", QStyle::SP_DriveHDIcon},
-        {"PeriodEnd", QStyle::SP_MediaSkipForward},
-        {"Compute", QStyle::SP_MediaPlay},
-        {"BackupButton", QStyle::SP_DialogSaveButton},
-        {"RestoreButton", QStyle::SP_DialogOpenButton},
-        {"Calendar", QStyle::SP_FileDialogNewFolder},
-        {"Calculator", QStyle::SP_ComputerIcon},
-        {"Reports", QStyle::SP_FileDialogStart},
-        {"Exit", QStyle::SP_DialogCloseButton},
-        {"Contents", QStyle::SP_DialogHelpButton},
-    };
-    auto it = icons.find(name);
-    return it == icons.end() ? QIcon() : s->standardIcon(it->second);
 }
 
 static QString buttonLabel(const std::string& name) {
@@ -190,7 +189,7 @@ void TMainForm::buildToolBars() {
         }
         const CommandDef* c = findCommand(n);
         QAction* a = makeAction(*c, true);
-        a->setIcon(commandIcon(n, style()));
+        a->setIcon(commandIcon(n));
         a->setIconText(buttonLabel(n));
         buttons_[n] = a;
         current->addAction(a);
@@ -210,13 +209,20 @@ void TMainForm::buildToolBars() {
 void TMainForm::buildStatusBar() {
     QStatusBar* sb = statusBar();
     sb->setSizeGripEnabled(false);
+    InputsPanel = new QLabel(sb);
+    InputsPanel->setObjectName(QStringLiteral("InputsPanel"));
+    InputsPanel->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    InputsPanel->setVisible(false);
+    sb->addWidget(InputsPanel, 1);
+    // Panel 1 grows with the active window's caption, so that it is never cut.
     const int widths[4] = {200, 250, 150, 0};
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(sb);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setIndent(4);
-        if (widths[i]) l->setFixedWidth(widths[i]);
+        if (i == 1) l->setMinimumWidth(widths[i]);
+        else if (widths[i]) l->setFixedWidth(widths[i]);
         else l->setMinimumWidth(200);
         sb->addPermanentWidget(l, widths[i] ? 0 : 1);
         StatusPanels[static_cast<size_t>(i)] = l;
@@ -236,17 +242,25 @@ void TMainForm::applyMenuState() {
     menus_[MenuGroup::File]->menuAction()->setVisible(state_.isVisible(MenuItem::FileMenu));
     menus_[MenuGroup::Tools]->menuAction()->setVisible(state_.isVisible(MenuItem::ToolsMenu));
     dockBar_->setVisible(state_.isVisible(MenuItem::ToolsBar));
+    static const QString notYet = QStringLiteral("Not available yet");
     for (const auto& c : commandTable()) {
         bool ready = available(c);
         if (auto* a = menuAction(c.name)) {
             bool visible = !c.hidden && (!c.itemRight || state_.isVisible(*c.itemRight));
             bool enabled = ready && (!c.itemRight || state_.isEnabled(*c.itemRight));
-            if (!c.hidden) a->setVisible(visible);
+            if (c.name == "Compute") computeMenu_->setVisible(visible);
+            else if (!c.hidden) a->setVisible(visible);
             a->setEnabled(enabled);
+            // A command greyed because its window is not part of the program yet says so.
+            a->setStatusTip(ready ? QString::fromStdString(c.hint) : notYet);
+            a->setToolTip(ready ? QString(a->text()).remove(u'&') : notYet);
         }
         if (auto* b = buttonAction(c.name)) {
             b->setVisible(!c.buttonRight || state_.isVisible(*c.buttonRight));
             b->setEnabled(ready && (!c.buttonRight || state_.isEnabled(*c.buttonRight)));
+            QString tip = QString::fromStdString(c.button);
+            b->setToolTip(ready ? tip : tip + QStringLiteral(" - ") + notYet);
+            b->setStatusTip(ready ? QString::fromStdString(c.hint.empty() ? c.button : c.hint) : notYet);
         }
     }
 }
@@ -263,6 +277,21 @@ void TMainForm::refreshStatus() {
     QDate t = QDate::currentDate();
     StatusPanels[3]->setText(QStringLiteral("Date : ") +
                              QString::fromStdString(LongDateText(Date(t.year(), t.month(), t.day()))));
+}
+
+void TMainForm::refreshComputeStatus(bool force) {
+    std::uint64_t v = 0;
+    bool current = true;
+    try {
+        v = InputTablesVersion(dm_);
+        if (!force && v == seenInputs_ && seenInputs_ != 0) return;
+        current = ComputationCurrent(dm_);
+    } catch (const std::exception&) {
+        return;  // the tables cannot be read now; the next refresh tries again
+    }
+    seenInputs_ = v;
+    InputsPanel->setText(current ? QString() : QString::fromUtf8(kInputsChanged));
+    InputsPanel->setVisible(!current);
 }
 
 void TMainForm::FormActivate() {
@@ -284,6 +313,7 @@ void TMainForm::FormActivate() {
             setGeometry(avail);
     }
     refreshStatus();
+    refreshComputeStatus(true);
     ApplyActivationRules(state_, g);
     applyMenuState();
     // The reminder comes once a run: showing it on every activation would bring it back each
@@ -309,6 +339,7 @@ void TMainForm::UpdateMenuItems() {
     if (!zuna::UpdateMenuItems(state_, g, r, static_cast<int>(mdi_->subWindowList().size()))) return;
     applyMenuState();
     refreshStatus();
+    refreshComputeStatus();
 }
 
 void TMainForm::focusChanged(QWindow* now) {
@@ -367,12 +398,53 @@ bool TMainForm::runCommand(const std::string& name) {
     return ui::guarded(this, [&] { (*a)(*this); });
 }
 
+namespace {
+
+// Ties a work-area frame to the window inside it: when the window closes itself (its Close
+// button, Escape, an access key) or is hidden or freed, the frame goes too, so nothing is left
+// behind however the window was closed.
+class FrameFollower : public QObject {
+public:
+    FrameFollower(QWidget* w, QMdiSubWindow* sub) : QObject(w), w_(w), sub_(sub) {
+        w->installEventFilter(this);
+        sub->installEventFilter(this);
+        connect(w, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        // Escape that nothing inside the window used closes it, as its Close button would.
+        if (o == sub_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+            if (w_) w_->close();
+            return true;
+        }
+        if (o == w_ && e->type() == QEvent::HideToParent && sub_ && sub_->isVisible()) {
+            QPointer<QMdiSubWindow> sub = sub_;
+            QTimer::singleShot(0, sub, [sub] {
+                if (sub && sub->isVisible() && (!sub->widget() || !sub->widget()->isVisibleTo(sub))) {
+                    sub->hide();
+                    sub->deleteLater();
+                }
+            });
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QPointer<QWidget> w_;
+    QPointer<QMdiSubWindow> sub_;
+};
+
+}  // namespace
+
 QMdiSubWindow* TMainForm::openChild(QWidget* w) {
     w->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = mdi_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(programIcon());
+    new FrameFollower(w, sub);
     connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { UpdateMenuItems(); }); });
     w->show();
+    ui::WindowKeys::install();  // ahead of the work area's own key handling
     UpdateMenuItems();
     return sub;
 }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <cstdint>
 #include <map>
 
 #include "app/MenuRights.h"
@@ -50,6 +51,9 @@ public:
     QToolBar* dockBar() const { return dockBar_; }
     QLabel* Panel1;
     std::array<QLabel*, 4> StatusPanels{};
+    // Shows kInputsChanged while the month's results are older than its inputs.
+    QLabel* InputsPanel = nullptr;
+    void refreshComputeStatus(bool force = false);
     const MenuState& menuState() const { return state_; }
     QString activeFormCaption() const;
     TClosefm* periodEndWindow() const { return closeWindow_; }
@@ -99,6 +103,7 @@ private:
     bool closing_ = false;
     bool activating_ = false;
     bool locked_ = false;
+    std::uint64_t seenInputs_ = 0;
     QPointer<TClosefm> closeWindow_;
 };
 

@@ -93,7 +93,7 @@ void ApplyUserFilters(TdmPayroll& dm) {
         dm.Paycodes.setFiltered(true);
     }
     dm.payroll.setFilter(g.employeeFilter());
-    dm.payroll.setFiltered(true);
+    dm.payroll.setFiltered(dm.employeeFilterHolds == 0);
 }
 
 void ActivateMain(TdmPayroll& dm) {

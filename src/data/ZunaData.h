@@ -85,6 +85,10 @@ public:
     // answer with a message box, tests and the command line answer directly. Default: yes.
     std::function<bool(const std::string& question)> ConfirmYes;
 
+    // Windows that show every employee (the employee window) hold the employee filter off while
+    // they are open; the user's filter is switched on again only when none holds it.
+    int employeeFilterHolds = 0;
+
     // Deletes every line of the current batch header (PayCBatch), in one transaction.
     void DeleteItems();
 

@@ -112,6 +112,10 @@ BasicSplit SplitBasicToHousing(double basic) {
 // ------------------------------------------------------------------ employee window
 
 void EmployeeEntryLogic::Open() {
+    if (!holdsFilter_) {
+        holdsFilter_ = true;
+        ++dm_.employeeFilterHolds;
+    }
     dm_.payroll.setFiltered(false);
     dm_.payroll.first();
     if (!dm_.Education.master()) {
@@ -123,7 +127,11 @@ void EmployeeEntryLogic::Open() {
 void EmployeeEntryLogic::Close() {
     for (Table* t : {&dm_.Transactions, &dm_.Family, &dm_.Education, &dm_.CoursesAtt, &dm_.payroll})
         if (t->active() && t->editing()) t->post();
-    dm_.payroll.setFiltered(true);
+    if (holdsFilter_) {
+        holdsFilter_ = false;
+        --dm_.employeeFilterHolds;
+    }
+    if (dm_.employeeFilterHolds == 0) dm_.payroll.setFiltered(true);
     if (linkedEducation_) {
         dm_.Education.clearMaster();
         linkedEducation_ = false;
@@ -137,8 +145,26 @@ std::string EmployeeEntryLogic::CurrentEmpno() {
     return dm_.payroll.asString("EMPNO");
 }
 
+void EmployeeEntryLogic::DiscardEdits() {
+    for (Table* t : {&dm_.Transactions, &dm_.payroll})
+        if (t->active() && t->editing()) t->cancel();
+}
+
 bool EmployeeEntryLogic::GoTo(const std::string& empno) {
-    if (dm_.Transactions.editing()) dm_.Transactions.post();
+    // Moving would post the edits without the save's rules (status, composed name).
+    if (CurrentEmpno() == empno && !empno.empty()) return true;
+    if (!dm_.payroll.isEmpty()) {
+        Value key(empno);
+        // Only when the number exists: a number that is not there leaves the edits alone.
+        bool exists = false;
+        {
+            Stmt s = dm_.db().prepare("SELECT 1 FROM payrf01 WHERE EMPNO = ?1");
+            s.bind(1, key);
+            exists = s.step();
+        }
+        if (!exists) return false;
+    }
+    DiscardEdits();
     return dm_.payroll.locate("EMPNO", Value(empno));
 }
 
@@ -148,6 +174,7 @@ EmployeeEntryLogic::NumberResult EmployeeEntryLogic::NumberBoxExit(
     if (empno.empty()) return NumberResult::Nothing;
     if (!dm_.payroll.isEmpty() && GoTo(empno)) return NumberResult::Moved;
     if (!confirm(kCreateEmployeeQuestion)) return NumberResult::Cancelled;
+    DiscardEdits();
     CreateEmployee(dm_, empno);
     return NumberResult::Created;
 }

@@ -37,7 +37,8 @@ public:
     explicit EmployeeEntryLogic(TdmPayroll& dm) : dm_(dm) {}
 
     // Opening: the employee filter off (every employee, active and departed, of every job
-    // group) and the first employee current. The education records follow the current
+    // group) and held off while the window is open, whatever else sets the user's filters
+    // again (an activation of the main window); the first employee current. The education records follow the current
     // employee while the window is open, so that a new row belongs to that employee.
     void Open();
     // Closing: records being edited are posted (as any move off them would), then the employee
@@ -50,11 +51,15 @@ public:
 
     // Leaving the number box. Empty: nothing. A number that exists: moves there. Otherwise
     // confirm(kCreateEmployeeQuestion) decides: no means nothing is written (Cancelled, the box
-    // is cleared by the window); yes creates the employee (Created).
+    // is cleared by the window); yes creates the employee (Created). Edits of the employee left
+    // that were not saved are dropped: only "&Save" stores them, with its rules.
     enum class NumberResult { Nothing, Moved, Cancelled, Created };
     NumberResult NumberBoxExit(const std::string& typed, const std::function<bool(const std::string&)>& confirm);
-    // Moves to an employee chosen in the search dialog; false when it is not there.
+    // Moves to an employee chosen in the search dialog; false when it is not there. Unsaved
+    // edits of the employee left are dropped, as in the number box.
     bool GoTo(const std::string& empno);
+    // Drops unsaved edits of the current employee's record and its transaction record.
+    void DiscardEdits();
     // The current employee's number ("" when there is none).
     std::string CurrentEmpno();
 
@@ -97,6 +102,7 @@ private:
     void ensureEdit(Table& t);
     TdmPayroll& dm_;
     bool linkedEducation_ = false;
+    bool holdsFilter_ = false;
 };
 
 // The rent dialog ("Housing - Rent paid") over RENT and DROUGHT of the current employee.

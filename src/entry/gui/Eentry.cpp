@@ -265,6 +265,11 @@ TfmEentry::TfmEentry(TdmPayroll& dm, QWidget* parent) : QWidget(parent), dm_(dm)
 }
 
 TfmEentry::~TfmEentry() {
+    // The boxes lose the focus while the base class takes the window down: no handler of this
+    // (already taken apart) window may run then.
+    Empnum->disconnect(this);
+    Empnum->removeEventFilter(this);
+    srcPayroll->disconnect(this);
     if (!closed_) {
         try {
             logic_.Close();
@@ -617,8 +622,8 @@ void TfmEentry::EmpnumExit() {
     if (typed.isEmpty() || typed == lastNumber_) return;
     busy_ = true;
     EmployeeEntryLogic::NumberResult r = EmployeeEntryLogic::NumberResult::Nothing;
+    // Edits of the employee left are dropped by the move: only Save stores them, with its rules.
     bool ok = ui::guarded(this, [&] {
-        commitControls();
         r = logic_.NumberBoxExit(typed.toStdString(), [this](const std::string& q) {
             return ui::ConfirmOk(this, QString::fromUtf8(q.c_str()));
         });
@@ -647,10 +652,7 @@ void TfmEentry::EmpnumExit() {
 void TfmEentry::EmpnumDblClick() {
     std::string empno;
     if (!TxSearchDlg::PickEmployee(dm_, this, empno)) return;
-    ui::guarded(this, [&] {
-        commitControls();
-        logic_.GoTo(empno);
-    });
+    ui::guarded(this, [&] { logic_.GoTo(empno); });
     EmpnmChange();
 }
 

@@ -69,6 +69,18 @@ TxSearchDlg::TxSearchDlg(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_
 
 TxSearchDlg::~TxSearchDlg() = default;
 
+void TxSearchDlg::accept() {
+    // The pick is the row the clerk sees highlighted: the list's record follows it before the
+    // dialog closes, whatever re-read the list in between.
+    QModelIndex at = grid_->currentIndex();
+    if (at.isValid() && src_->active()) {
+        ui::guarded(this, [&] {
+            if (src_->dataset()->recNo() != at.row() + 1) src_->moveTo(at.row() + 1);
+        });
+    }
+    QDialog::accept();
+}
+
 void TxSearchDlg::FormActivate() {
     filling_ = true;
     setWindowTitle(QString::fromStdString(logic_.Caption()));

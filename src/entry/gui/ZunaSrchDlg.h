@@ -44,6 +44,8 @@ public:
     // Fills the dialog for the mode set on the logic (what showing it does before it runs).
     void FormActivate();
 
+    void accept() override;
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 

@@ -81,10 +81,7 @@ TfmTransEntry::TfmTransEntry(TdmPayroll& dm, QWidget* parent) : QWidget(parent),
         t->setFocusPolicy(Qt::NoFocus);
         disconnect(t, &QToolButton::clicked, Navigator, nullptr);
         TransactionEntryLogic::Move m = moves[b];
-        connect(t, &QToolButton::clicked, this, [this, m] {
-            run([&] { logic_.Navigate(m); });
-            EmpnumSearch();
-        });
+        connect(t, &QToolButton::clicked, this, [this, m] { NavigatorClick(m); });
     }
     Save = new QPushButton(QStringLiteral("&Save"));
     Save->setObjectName(QStringLiteral("Save"));
@@ -132,7 +129,12 @@ TfmTransEntry::TfmTransEntry(TdmPayroll& dm, QWidget* parent) : QWidget(parent),
 }
 
 TfmTransEntry::~TfmTransEntry() {
+    // The boxes lose the focus while the base class takes the window down: no handler of this
+    // (already taken apart) window may run then.
     disconnect(qApp, nullptr, this, nullptr);
+    Empnum->disconnect(this);
+    Empnum->removeEventFilter(this);
+    for (QTableWidget* g : Grids) g->disconnect(this);
     if (!closed_) {
         try {
             logic_.FormClose();
@@ -298,6 +300,22 @@ void TfmTransEntry::DBEdit1Change() {
 }
 
 void TfmTransEntry::EmpnumSearch() { showGrid(logic_.Page()); }
+
+void TfmTransEntry::NavigatorClick(TransactionEntryLogic::Move m) {
+    // A cell still being typed into lands on the employee it was typed for before the move.
+    for (QTableWidget* g : Grids) {
+        QWidget* editor = g->indexWidget(g->currentIndex());
+        if (!editor) continue;
+        QMetaObject::invokeMethod(g, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+        QMetaObject::invokeMethod(g, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+    run([&] { logic_.Navigate(m); });
+    // The number box shows the employee the navigator moved to, also while it has the focus.
+    Empnum->setText(QString::fromStdString(logic_.BoxNumber()));
+    if (Empnum->hasFocus()) Empnum->selectAll();
+    EmpnumSearch();
+}
 
 void TfmTransEntry::StringGridClick(int row, int) {
     TransPage p = logic_.Page();

@@ -42,6 +42,8 @@ public:
     void SaveClick();
     void StringGridExit();
     void CancelClick();
+    // A navigator button: the page is stored, the next employee shown.
+    void NavigatorClick(TransactionEntryLogic::Move m);
 
     QLineEdit* Empnum;
     ui::DbEdit* EmpName;

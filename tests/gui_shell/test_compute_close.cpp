@@ -57,7 +57,6 @@ TEST(ComputeWindow, StartRunsTheComputationAndOffersClose) {
     EXPECT_TRUE(shown(w.bbStart));
     EXPECT_FALSE(shown(w.bbClose));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
     w.show();
     QSignalSpy gauge(w.Gauge1, &QProgressBar::valueChanged);
     w.bbStart->click();
@@ -152,12 +151,17 @@ TEST(PeriodEndWindow, FinishClosesTheMonthAndCloseEndsTheProgram) {
     QSignalSpy end(&w, &TClosefm::programEndRequested);
     QSignalSpy busy(&w, &TClosefm::busyChanged);
     w.show();
-    w.NextBtn->click();
-    w.NextBtn->click();
-    w.NextBtn->click();  // Finish
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_EQ(w.MonthLabel->text(), "Month : January 2009") << page;  // the month it will close
+        w.NextBtn->click();  // Next, Next, Finish
+    }
     EXPECT_EQ(w.stage(), TClosefm::Stage::Done);
     EXPECT_TRUE(f.messages.empty());
-    EXPECT_FALSE(shown(w.PageText));
+    // It ends with what it did.
+    EXPECT_TRUE(shown(w.PageText));
+    EXPECT_TRUE(w.PageText->text().startsWith("January 2009 is closed")) << w.PageText->text().toStdString();
+    EXPECT_TRUE(w.PageText->text().contains("PayM012009"));
+    EXPECT_TRUE(w.PageText->text().contains("The new month is February 2009"));
     EXPECT_TRUE(shown(w.Gauge));
     EXPECT_EQ(w.Gauge->value(), 100);
     EXPECT_FALSE(w.Backbtn->isEnabled());

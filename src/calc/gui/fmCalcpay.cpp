@@ -21,9 +21,10 @@ namespace zuna {
 TfmCalcpay::TfmCalcpay(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("TfmCalcpay"));
     setWindowTitle(QStringLiteral("Payroll Computation in Progress"));
-    // Fixed border, on top, no system buttons: only the form's own buttons end it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    // Fixed border, on top. Before the run starts the window may be left (close box, Escape)
+    // without computing; once started it runs to the end and cannot be closed.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
@@ -56,6 +57,7 @@ void TfmCalcpay::FormCreate() {
         if (dm_.payroll.active()) dm_.payroll.first();
     });
     bbStart->setVisible(true);
+    bbStart->setFocus();
 }
 
 void TfmCalcpay::bbStartClick() {
@@ -104,7 +106,7 @@ void TfmCalcpay::Processpay() {
 }
 
 void TfmCalcpay::reject() {
-    if (running_ || !bbClose->isVisible()) return;  // Escape only once the close button is there
+    if (running_) return;  // a run that has started goes to its end
     QDialog::reject();
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Session.h"
 #include "data/ZunaData.h"
 #include "period/fmClose.h"
 #include "ui/Messages.h"
@@ -36,11 +37,37 @@ QString TClosefm::pageText(int page) {
     }
 }
 
+static QString monthText(const Date& end) {
+    return end.isNull() ? QString() : QString::fromLatin1(monthName(end.month)) + QStringLiteral(" %1").arg(end.year);
+}
+
+QString TClosefm::summaryText(const CloseSummary& s) {
+    QString t = QStringLiteral("%1 is closed: %2 active employees and %3 transaction records were carried forward.")
+                    .arg(monthText(s.closedEnd))
+                    .arg(s.employees)
+                    .arg(s.transactionRecords);
+    if (!s.archives.empty()) {
+        QStringList names;
+        for (const auto& a : s.archives) names << QString::fromStdString(a);
+        t += QStringLiteral("\nArchived as %1.").arg(names.join(QStringLiteral(", ")));
+    }
+    if (s.yearChange) t += QStringLiteral("\nThe tax year ended with this month; the new tax year has started.");
+    t += QStringLiteral("\nThe new month is %1. Press Close to end the program, then start it again to work in %1.")
+             .arg(monthText(s.newEnd));
+    return t;
+}
+
 TClosefm::TClosefm(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("TClosefm"));
     // Not modal, always on top, no system close button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setModal(false);
+    MonthLabel = new QLabel(this);
+    MonthLabel->setObjectName(QStringLiteral("MonthLabel"));
+    QFont bold = MonthLabel->font();
+    bold.setBold(true);
+    MonthLabel->setFont(bold);
+    ui::guarded(this, [&] { MonthLabel->setText(QString::fromStdString(PeriodPanelText(dm_))); });
     PageText = new QLabel(this);
     PageText->setObjectName(QStringLiteral("PageText"));
     PageText->setWordWrap(true);
@@ -63,11 +90,12 @@ TClosefm::TClosefm(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     buttons->addWidget(CancelBtn);
     buttons->addWidget(NextBtn);
     auto* l = new QVBoxLayout(this);
+    l->addWidget(MonthLabel);
     l->addWidget(PageText, 1);
     l->addWidget(Gauge);
     l->addLayout(buttons);
-    setMinimumSize(296, 150);
-    resize(380, 190);
+    setMinimumSize(296, 170);
+    resize(400, 220);
     connect(NextBtn, &QPushButton::clicked, this, &TClosefm::NextBtnClick);
     connect(Backbtn, &QPushButton::clicked, this, &TClosefm::BackbtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TClosefm::CancelBtnClick);
@@ -105,6 +133,7 @@ void TClosefm::CancelBtnClick() { reject(); }
 
 void TClosefm::Closemonth() {
     TfmCloseLogic logic(dm_);
+    summary_ = CloseSummary{};
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     logic.Closemonth([&](int position) {
@@ -116,6 +145,7 @@ void TClosefm::Closemonth() {
             sinceEvents.restart();
         }
     });
+    summary_ = logic.summary();
 }
 
 void TClosefm::finish() {
@@ -137,6 +167,9 @@ void TClosefm::finish() {
     }
     Gauge->setValue(100);
     stage_ = Stage::Done;
+    setWindowTitle(QStringLiteral("Period End - Complete"));
+    PageText->setText(summaryText(summary_));
+    PageText->setVisible(true);
     CancelBtn->setText(QStringLiteral("Close"));
     CancelBtn->setEnabled(true);
     CancelBtn->setDefault(true);

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "period/fmClose.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -18,6 +20,7 @@ public:
     enum class Stage { Page1, Page2, Page3, Running, Done };
 
     explicit TClosefm(TdmPayroll& dm, QWidget* parent = nullptr);
+    QLabel* MonthLabel;  // "Month : January 2009", the month this window closes
     QLabel* PageText;
     QPushButton* Backbtn;
     QPushButton* CancelBtn;
@@ -33,6 +36,8 @@ public:
     Stage stage() const { return stage_; }
     static QString pageCaption(int page);
     static QString pageText(int page);
+    // What the close did, in the clerk's words (shown once it is done).
+    static QString summaryText(const CloseSummary& s);
 
 signals:
     // The month is closed and the user pressed "Close": the program ends.
@@ -50,6 +55,7 @@ private:
     void finish();
     TdmPayroll& dm_;
     Stage stage_ = Stage::Page1;
+    CloseSummary summary_;
 };
 
 }  // namespace zuna

@@ -1,5 +1,7 @@
 #include "calc/Zunacalc.h"
 
+#include "calc/InputStamp.h"
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -841,6 +843,7 @@ void Zunacalc::Processpay(const std::function<void(int)>& gauge) {
     try {
         Run run(*this, dm_, fmVarGlobal().BranchAnalysis);
         run.execute(gauge);
+        RecordComputation(dm_);  // the stamp that tells printing whether the results are current
         t.commit();
     } catch (...) {
         // Nothing of the run may land: drop the edits in progress, roll back, and leave the coin

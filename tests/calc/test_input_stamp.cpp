@@ -70,7 +70,7 @@ TEST(InputStamp, AnyInputKeyedAfterTheRunMakesTheResultsStale) {
         {"employee edited", [](Demo& d) { d.set(d.dm->payroll, "TERDATE", Value(std::string("15/01/2009"))); }},
         {"pay code changed", [](Demo& d) { d.set(d.dm->Paycodes, "TAXABLE", Value(false)); }},
         {"tax parameter changed", [](Demo& d) { d.set(d.dm->payMain, d.dm->payMain.fieldDef(3).name, Value(1.0)); }},
-        {"tax history adjusted", [](Demo& d) { d.set(d.dm->payhist, "PAYE", Value(99.0)); }},
+        {"tax history adjusted", [](Demo& d) { d.set(d.dm->payhist, "TAXCH", Value(99.0)); }},
         {"new month", [](Demo& d) { d.set(d.dm->paysys, "EDATE", Value(std::string("28/02/2009"))); }},
     };
     for (const auto& c : cases) {

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include "app/Session.h"
+#include "app/gui/Commands.h"
+#include <QMdiSubWindow>
 #include "app/gui/EdLogin.h"
 #include "app/gui/main.h"
 #include "calc/gui/fmCalcpay.h"
@@ -72,4 +74,56 @@ TEST(DISABLED_Screenshots, LoginMainComputeAndPeriodEnd) {
     close.NextBtn->click();
     shoot(folder, "period-end.png");
     close.CancelBtn->click();
+}
+
+// The windows a clerk lives in, at the screen's size: the main window, employee entry,
+// transaction entry, the report dialog and a payslip preview, named after the screen
+// ("employee-entry-1366x768.png").
+TEST(DISABLED_Screenshots, ClerkWindows) {
+    QString folder = qEnvironmentVariable("ZUNA_SCREENSHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZUNA_SCREENSHOTS names the folder for the pictures";
+    QDir().mkpath(folder);
+    QSize screen = QGuiApplication::primaryScreen()->size();
+    QString tag = QStringLiteral("-%1x%2.png").arg(screen.width()).arg(screen.height());
+    test::ShellFixture f("K", true);
+    ui::setMessageHandler({});
+    f.dm->paysys.first();
+    f.dm->paysys.edit();
+    f.dm->paysys.setBoolean("HRDATA", false);
+    f.dm->paysys.setString("COMP_NAME", "Demo Company Ltd");
+    f.dm->paysys.post();
+    plugInCommandWindows();
+    TMainForm main(*f.dm);
+    LoginActivate(*f.dm);
+    ASSERT_TRUE(LoginUser(*f.dm, "ADMIN", "SECRET"));
+    fmVarGlobal().LoginAccepted = true;
+    main.showMaximized();
+    settle(600);
+    {
+        TfmCalcpay calc(*f.dm, &main);
+        calc.show();
+        calc.bbStart->click();
+        calc.accept();
+    }
+    main.FormActivate();
+    shoot(folder, "main-window" + tag);
+
+    auto only = [&](const std::string& command) {
+        main.mdiArea()->closeAllSubWindows();
+        settle(200);
+        main.runCommand(command);
+        if (auto* sub = main.mdiArea()->activeSubWindow()) sub->showMaximized();
+        settle(400);
+    };
+    only("Employee");
+    shoot(folder, "employee-entry" + tag);
+    only("Transactions");
+    shoot(folder, "transaction-entry" + tag);
+    only("Reports");
+    shoot(folder, "report-dialog" + tag);
+    if (auto* sub = main.mdiArea()->activeSubWindow())
+        for (auto* b : sub->widget()->findChildren<QPushButton*>())
+            if (QString(b->text()).remove('&') == "Preview") b->click();
+    settle(800);
+    shoot(folder, "payslip-preview" + tag);
 }

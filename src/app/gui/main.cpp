@@ -259,7 +259,7 @@ void TMainForm::applyMenuState() {
             b->setVisible(!c.buttonRight || state_.isVisible(*c.buttonRight));
             b->setEnabled(ready && (!c.buttonRight || state_.isEnabled(*c.buttonRight)));
             QString tip = QString::fromStdString(c.button);
-            b->setToolTip(ready ? tip : tip + QStringLiteral(" - ") + notYet);
+            b->setToolTip(tip);
             b->setStatusTip(ready ? QString::fromStdString(c.hint.empty() ? c.button : c.hint) : notYet);
         }
     }

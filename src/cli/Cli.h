@@ -50,7 +50,7 @@ public:
     // Opens the data module and logs in (--user/--password or $ZUNA_USER/$ZUNA_PASSWORD; the
     // user name defaults to ADMIN); then applies the main window's activation rules.
     TdmPayroll& session();
-    // Opens the data module without a login (preparation).
+    // The data module; the database opens only with a login, so this is session().
     TdmPayroll& dataModule();
     void progress(int percent, const std::string& what = {});
 
@@ -63,14 +63,18 @@ private:
 struct Command {
     std::string name;
     std::string summary;  // one line for zuna --help
-    std::string usage;    // options
+    // The contract for the command's arguments, checked before the command runs: "--name VALUE"
+    // a valued option, "[--name]" a switch, upper-case words positional placeholders, "a|b|c"
+    // the only values taken, "..." repeats, a lone "|" separates alternative forms. The
+    // placeholders MM, YYYY, YYYY-MM and N are range-checked. Anything not shown is refused (exit 2).
+    std::string usage;
     std::function<int(Context&)> run;
     // Help of "zuna COMMAND ... --help" when it depends on the arguments (a report's own
     // options); the usage line otherwise.
     std::function<std::string(const Args&)> help = {};
 };
 
-// Options that take no value (everything else after "--name" takes the next argument).
+// Options that take no value even where the usage string does not show them as "[--name]".
 void registerSwitches(std::initializer_list<const char*> names);
 bool registerCommand(Command c);
 const std::vector<Command>& commands();

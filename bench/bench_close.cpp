@@ -58,7 +58,7 @@ const fs::path& templateFolder() {
         o.company = "Bench Close Ltd";
         o.password = "BENCH";
         PrepareDatabase(o);
-        auto db = Database::open(o.folder);
+        auto db = Database::openAs(o.folder, "ADMIN", "BENCH");
         Transaction t(*db);
         insert(*db, "payrf06", {{"CODE", 1}, {"DESCRIPTION", "Car"}, {"FACTOR", 0.0}});
         for (int i = 0; i < kEmployees; ++i) {
@@ -131,7 +131,7 @@ fs::path freshCopy(bool december) {
     fs::remove_all(work);
     fs::copy(templateFolder(), work, fs::copy_options::recursive);
     if (december) {
-        auto db = Database::open(work.string());
+        auto db = Database::openAs(work.string(), "ADMIN", "BENCH");
         db->exec("UPDATE paysys SET PERIOD = 12, SDATE = '2009-12-01', EDATE = '2009-12-31'");
     }
     return work;
@@ -141,7 +141,7 @@ void closeMonth(benchmark::State& state, bool december) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::path work = freshCopy(december);
-        auto dm = std::make_unique<TdmPayroll>(work.string());
+        auto dm = std::make_unique<TdmPayroll>(Database::openAs(work.string(), "ADMIN", "BENCH"));
         LoginActivate(*dm);
         LoginUser(*dm, "ADMIN", "BENCH");
         ActivateMain(*dm);

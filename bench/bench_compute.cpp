@@ -39,7 +39,7 @@ void generate(const std::string& folder, int employees) {
     o.month = 3;
     o.password = kPassword;
     PrepareDatabase(o);
-    auto db = Database::open(folder);
+    auto db = Database::openAs(folder, "ADMIN", toUpper(kPassword));
     Transaction t(*db);
     Table codes(*db, "payrf03");
     codes.open();
@@ -171,7 +171,7 @@ long maxRssKb() {
 void BM_Compute(benchmark::State& state) {
     const int employees = static_cast<int>(state.range(0));
     std::string folder = folderFor(employees);
-    TdmPayroll dm(folder);
+    TdmPayroll dm(Database::openAs(folder, "ADMIN", toUpper(kPassword)));
     LoginActivate(dm);
     if (!LoginUser(dm, "ADMIN", kPassword)) std::abort();
     ActivateMain(dm);

@@ -55,7 +55,7 @@ struct Company {
         o.company = "Bench Payslips Ltd";
         o.password = "BENCH";
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(o.folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "BENCH"));
         LoginActivate(*dm);
         LoginUser(*dm, "ADMIN", "BENCH");
         ActivateMain(*dm);

@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "app/fmVarGlobal.h"
+#include "data/UserKeys.h"
+#include "engine/KeyStore.h"
 
 namespace zuna {
 
@@ -74,6 +76,47 @@ bool LoginUser(TdmPayroll& dm, const std::string& name, const std::string& passw
     g.TestPayEnabled = status == "T" || status == "A";
     WriteAuditRow(dm);
     return true;
+}
+
+std::string ProposedLoginName(const std::string& folder) {
+    std::string n;
+    try {
+        n = Trim(KeyStore::read(folder).value(KeyStore::kLoginName));
+    } catch (const EngineError&) {
+    }
+    return n.empty() ? "ADMIN" : n;
+}
+
+std::string KeyFileCountry(const std::string& folder) {
+    try {
+        return KeyStore::read(folder).value(KeyStore::kCountry);
+    } catch (const EngineError&) {
+        return {};
+    }
+}
+
+std::unique_ptr<TdmPayroll> OpenAndLogin(const std::string& folder, const std::string& name, const std::string& password) {
+    auto& g = fmVarGlobal();
+    g.LoginAccepted = false;
+    const std::string user = cutToChars(name, 10);
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::openAs(folder, user, password);
+    } catch (const KeyRefused&) {
+        g.CurrentUser = user;
+        return nullptr;
+    }
+    auto dm = std::make_unique<TdmPayroll>(std::move(db));
+    LoginActivate(*dm);
+    if (!LoginUser(*dm, name, password)) return nullptr;
+    // The key file follows the users table; a database under the legacy key gets its own key. A
+    // failure here (a folder that cannot be written, another program holding the database during
+    // the re-key) does not stop the login: the next login tries again.
+    try {
+        SyncKeySlots(dm->db(), cutToChars(g.CurrentUser, 6), g.CountryCode);
+    } catch (const EngineError&) {
+    }
+    return dm;
 }
 
 bool PasswordGate(TdmPayroll& dm, GatePassword which, const std::string& typed) {

@@ -2,6 +2,7 @@
 // the login dialog, the password dialog, the main window and the command line all call these.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "data/ZunaData.h"
@@ -17,6 +18,18 @@ std::string ProposedLoginName(TdmPayroll& dm);
 // LoginAccepted false, nothing written.
 bool LoginUser(TdmPayroll& dm, const std::string& name, const std::string& password);
 constexpr const char* kLoginRefused = "Login not accepted !!! Exiting the Program.";
+
+// Opening the database at login. Before a login nothing of the database can be read, so the login
+// dialog shows the plain values kept beside it: the proposed name ("ADMIN" when none) and the
+// country letter (empty when none).
+std::string ProposedLoginName(const std::string& folder);
+std::string KeyFileCountry(const std::string& folder);
+// "OK" of the login dialog from scratch: the typed user's key slot, unwrapped with the typed
+// password, opens the database; then the data module is made and LoginUser checks name and
+// password as always. Accepted: the data module, logged in (a database under the legacy key is
+// re-keyed now, with a slot for every user; the slots follow the users table). Refused: null,
+// LoginAccepted false, nothing written. A database that cannot be opened: EngineError.
+std::unique_ptr<TdmPayroll> OpenAndLogin(const std::string& folder, const std::string& name, const std::string& password);
 
 // The administrator password gate: compares typed with paysys MPASSWORD (manager) or PASSWORD
 // (administrator), exactly. Accepted: an audit row is written, true. Refused: nothing written.

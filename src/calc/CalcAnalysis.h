@@ -57,6 +57,7 @@ struct AnalysisRow {
 class MonthAnalysis {
 public:
     explicit MonthAnalysis(bool byBranch) : byBranch_(byBranch) {}
+    bool byBranch() const { return byBranch_; }
 
     // The row of an employee's department ("XXXX", "XXX", department) or, analysing by branch,
     // of the branch ("XXXX", branch, "XXX"); created with every amount 0 when it is new.

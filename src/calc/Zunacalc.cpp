@@ -1,6 +1,9 @@
 #include "calc/Zunacalc.h"
 
 #include "calc/InputStamp.h"
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -375,13 +378,82 @@ struct Zunacalc::Run {
         reopenCoinsShared(dm);
     }
 
+    // A run restricted to some employees (a user limited to a job group) removes only the coin rows
+    // of the employees in its view; the other employees' rows stay as their last run left them.
+    void removeCoinsOfView() {
+        db.flushPending();
+        Table& p = pr();
+        Stmt del = db.prepare("DELETE FROM payrf05 WHERE EMPNO = ?1");
+        for (p.first(); !p.eof(); p.next()) {
+            del.bind(1, p.value(P.EMPNO));
+            del.step();
+            del.reset();
+        }
+        db.bump(db.tableState(dm.paycoin.tableName()));
+    }
+
+    // The analysis of the whole company from the employees' stored results, in the order and with
+    // the additions of a full run: every active employee except those whose leaving date lies
+    // outside the period. A restricted run thus changes only its own employees' share.
+    void companyAnalysisFromStored() {
+        db.flushPending();
+        analysis = MonthAnalysis(analysis.byBranch());
+        std::string sql =
+            "SELECT p.EMPNO, p.EMPBRCH, p.EMPDEPT, p.TERDATE, p.PAYE, p.NSSF, p.VNSSF, p.NHIF, p.LASC, p.PENSIONS, "
+            "p.ODLM, p.ODBFWD, p.TOTEARN, p.TOTDED, p.ODCR, p.NETT, t.rowid";
+        auto fam = [&](const char* prefix, int n) {
+            for (int i = 1; i <= n; ++i) sql += std::string(", t.") + prefix + std::to_string(i);
+        };
+        fam("E", 25), fam("RATE", 25), fam("D", 15), fam("DRATE", 15), fam("LBAL", 10), fam("LN", 10), fam("L", 10);
+        fam("S", 10), fam("I", 10);
+        sql += " FROM payrf01 p LEFT JOIN payrf00 t ON t.rowid = (SELECT min(rowid) FROM payrf00 x WHERE x.EMPNO = p.EMPNO)"
+               " WHERE p.ESTATUS = 'A' ORDER BY p.EMPNO";
+        Stmt s = db.prepare(sql);
+        auto num = [&s](int i) -> long double { return s.columnIsNull(i) ? 0 : s.columnDouble(i); };
+        constexpr int cE = 17, cRATE = cE + 25, cD = cRATE + 25, cDRATE = cD + 15, cLBAL = cDRATE + 15, cLN = cLBAL + 10,
+                      cL = cLN + 10, cS = cL + 10, cI = cS + 10;
+        while (s.step()) {
+            const Date left = s.column(3).toDate();
+            if (dateSet(left) && (left < start || left > end)) continue;
+            AnalysisRow& row = analysis.rowOf(s.column(1).toString(), s.column(2).toString());
+            if (!s.columnIsNull(16)) {
+                for (int n = 1; n <= 25; ++n) {
+                    if (s.columnIsNull(cE + n - 1)) continue;
+                    row.add(colE + n - 1, s.columnDouble(cE + n - 1));
+                    row.add(colRATE + n - 1, num(cRATE + n - 1));
+                }
+                for (int n = 1; n <= 15; ++n) {
+                    if (s.columnIsNull(cD + n - 1)) continue;
+                    row.add(colD + n - 1, s.columnDouble(cD + n - 1));
+                    row.add(colDRATE + n - 1, num(cDRATE + n - 1));
+                }
+                for (int n = 1; n <= 10; ++n)
+                    row.add(colL + n - 1, LoanRepayment(num(cLBAL + n - 1), num(cLN + n - 1), num(cL + n - 1)));
+                for (int n = 1; n <= 10; ++n)
+                    if (!s.columnIsNull(cS + n - 1)) row.add(colS + n - 1, s.columnDouble(cS + n - 1));
+                for (int n = 1; n <= 10; ++n) row.add(colI + n - 1, num(cI + n - 1));
+            }
+            row.add(colPAYE, num(4));
+            row.add(colNSSF, num(5));
+            row.add(colVNSSF, num(6));
+            row.add(colNHIF, num(7));
+            row.add(colLASC, num(8));
+            row.add(colPENSIONS, num(9));
+            row.add(colODLM, num(10) + num(11));
+            row.add(colTOTEARN, num(12));
+            row.add(colTOTDED, num(13));
+            row.add(colODCR, num(14));
+            row.add(colNETT, num(15));
+        }
+    }
+
     static void reopenCoinsShared(TdmPayroll& dm) {
         Table& c = dm.paycoin;
         if (c.active() && !c.exclusive()) return;
         if (c.active()) c.close();
         c.setExclusive(false);
         c.open();
-        c.database().registerPassword(c.tableName(), Database::kTablePassword);
+        c.database().registerPassword(c.tableName(), c.database().key());
     }
 
     // ------------------------------------------------------------ helpers
@@ -794,10 +866,15 @@ struct Zunacalc::Run {
     }
 
     void execute(const std::function<void(int)>& gauge) {
+        // A user limited to a job group computes only that group's employees.
+        const bool restricted = fmVarGlobal().employeeFilter() != "Estatus = 'A'";
         readRunValues();
         resolveFields();
         emptyAnalysis();
-        emptyCoins();
+        if (restricted)
+            removeCoinsOfView();
+        else
+            emptyCoins();
         resolveCoinFields();
 
         Table& p = pr();
@@ -822,6 +899,7 @@ struct Zunacalc::Run {
         }
 
         historyDone();
+        if (restricted) companyAnalysisFromStored();
         analysis.store(dm.Payanal);
         clearLeaversHistory();
         g.finish();
@@ -836,9 +914,35 @@ Zunacalc::~Zunacalc() = default;
 
 void Zunacalc::Payzero() { w_ = EmployeeWorkingValues{}; }
 
+namespace {
+
+// One computation at a time on a database: a lock file held for the run, released by the system
+// when the program ends however it ends.
+class RunLock {
+public:
+    explicit RunLock(const std::string& lockFolder) {
+        const std::string path = lockFolder + "/computation.lck";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) throw EngineError("Cannot open the lock file " + path);
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            throw EngineError(Zunacalc::kAlreadyRunning);
+        }
+    }
+    ~RunLock() { ::close(fd_); }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
 void Zunacalc::Processpay(const std::function<void(int)>& gauge) {
     computed_ = skipped_ = 0;
     Payzero();
+    RunLock running(dm_.db().lockFolder());
     Transaction t(dm_.db());
     try {
         Run run(*this, dm_, fmVarGlobal().BranchAnalysis);

@@ -48,6 +48,8 @@ class Zunacalc {
 public:
     static constexpr const char* kCaption = "Payroll Computation in Progress";
     static constexpr const char* kComplete = "Payroll Computation Complete !!!";
+    // A second run on the same database while one runs (any program) is refused at once.
+    static constexpr const char* kAlreadyRunning = "A payroll computation is already running";
 
     explicit Zunacalc(TdmPayroll& dm);
     ~Zunacalc();

@@ -151,10 +151,28 @@ std::vector<std::string> literalChoices(const std::string& w, bool loneWordIsLit
     return alts;
 }
 
+// A piece of a|b|c that is a literal word: no placeholder, no bracket, no "...".
+bool literalPiece(const std::string& p) {
+    if (p.empty() || p.find("...") != std::string::npos || p.find_first_of("[]()") != std::string::npos) return false;
+    return !isPlaceholderWord(p);
+}
+
 UsageSpec parseUsage(const std::string& usage) {
+    // Words; a "|" written against a placeholder, a bracket or "..." ("ABBR|list", "X]|set")
+    // separates alternative forms, while one between literal words ("pdf|txt") lists the values.
     std::vector<std::string> raw;
     std::istringstream in(usage);
-    for (std::string t; in >> t;) raw.push_back(t);
+    for (std::string t; in >> t;) {
+        std::vector<std::string> pieces = splitBar(t);
+        if (pieces.size() == 1 || std::all_of(pieces.begin(), pieces.end(), literalPiece)) {
+            raw.push_back(t);
+            continue;
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0) raw.push_back("|");
+            if (!pieces[i].empty()) raw.push_back(pieces[i]);
+        }
+    }
     auto strip = [](const std::string& t, bool* closed) {
         size_t b = 0, e = t.size();
         while (b < e && (t[b] == '[' || t[b] == '(')) ++b;

@@ -2,6 +2,8 @@
 // of the four countries, the NHIF and LASC bands, the standard pay codes and the first user.
 #include "data/Prepare.h"
 
+#include "engine/KeyStore.h"
+
 #include <filesystem>
 
 #include "app/fmVarGlobal.h"
@@ -352,10 +354,17 @@ void PrepareDatabase(const PrepareOptions& o) {
             dm = std::make_unique<TdmPayroll>(std::move(db));
             AddDemoCompany(*dm);
         }
+        // The key, wrapped for the first user; the country the login dialog shows.
+        KeyStore keys(o.folder);  // replaces a key file left without its database
+        keys.setSlot("ADMIN", toUpper(o.password), raw->key());
+        keys.setValue(KeyStore::kCountry, o.country);
+        keys.setValue(KeyStore::kLoginName, "ADMIN");
+        keys.write();
         t.commit();
     } catch (...) {
         dm.reset();
         db.reset();
+        fs::remove(KeyStore::pathIn(o.folder), ec);
         fs::remove(fs::path(o.folder) / Database::kFileName, ec);
         fs::remove(fs::path(o.folder) / (std::string(Database::kFileName) + "-wal"), ec);
         fs::remove(fs::path(o.folder) / (std::string(Database::kFileName) + "-shm"), ec);

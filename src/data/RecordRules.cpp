@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/fmVarGlobal.h"
+#include "data/UserKeys.h"
 #include "data/ZunaData.h"
 
 namespace zuna {
@@ -141,7 +142,9 @@ double TdmPayroll::insuranceRelief(double premium) {
 
 void TdmPayroll::AttachRecordRules(Table& t) {
     const std::string n = toLower(t.tableName());
-    if (n == "payrf01") {
+    if (n == "payusrs") {
+        AttachKeySlotRules(t);
+    } else if (n == "payrf01") {
         // Monthly insurance relief from the annual premium, on every post of an employee.
         auto f = std::make_shared<Fields>();
         t.beforePost = [this, f](Dataset& d) {

@@ -4,13 +4,6 @@
 
 namespace zuna {
 
-namespace {
-const char* kPassword = Database::kTablePassword;
-}
-
-TdmPayroll::TdmPayroll(const std::string& folder)
-    : TdmPayroll(Database::open(folder.empty() ? Database::resolveAlias("Zuna") : folder)) {}
-
 TdmPayroll::TdmPayroll(std::unique_ptr<Database> db)
     : payroll(*db, "payrf01"),
       Transactions(*db, "payrf00"),
@@ -161,7 +154,7 @@ void TdmPayroll::setUp() {
     for (Table* t : allTables())
         t->afterOpen = [](Dataset& d) {
             const Table& t = static_cast<const Table&>(d);
-            t.database().registerPassword(t.tableName(), kPassword);
+            t.database().registerPassword(t.tableName(), t.database().key());
         };
     struct QueryTables {
         Query& q;
@@ -172,7 +165,7 @@ void TdmPayroll::setUp() {
                               QueryTables{Qsavings, {"Payrf03"}}, QueryTables{Birthdays, {"Payrf01", "Paydept"}},
                               QueryTables{PayQuery1, {"Payrf01", "Payrf00"}}, QueryTables{P9Query, {"Payrf04", "Payrf01"}}})
         q.beforeOpen = [tables](Dataset& d) {
-            for (const char* t : tables) static_cast<Query&>(d).registerPassword(t, kPassword);
+            for (const char* t : tables) static_cast<Query&>(d).registerPassword(t, d.database().key());
         };
 
     // Record rules and calculated fields.

@@ -20,10 +20,8 @@ struct SilentAbort : std::exception {
 
 class TdmPayroll {
 public:
-    // Opens the database of a folder (the alias "Zuna" when folder is empty) and every table
-    // (OpenAllTables). EngineError when the database cannot be opened.
-    explicit TdmPayroll(const std::string& folder = {});
-    // Over an open database (tests, preparation).
+    // Over an open database, opening every table (OpenAllTables). The database opens with a
+    // user's key slot: Database::openAs, or OpenAndLogin of the login.
     explicit TdmPayroll(std::unique_ptr<Database> db);
     ~TdmPayroll();
     TdmPayroll(const TdmPayroll&) = delete;

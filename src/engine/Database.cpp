@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/KeyStore.h"
 #include "engine/SqlDialect.h"
 
 namespace fs = std::filesystem;
@@ -179,7 +180,9 @@ static sqlite3* openKeyed(const std::string& path, const std::string& key, int f
         if (db) sqlite3_close_v2(db);
         throw EngineError("Cannot open the database " + path + ": " + msg);
     }
-    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    // A key of 32 bytes is a raw key; anything else (the legacy key) a passphrase.
+    const std::string k = key.size() == KeyStore::kKeyBytes ? RawKeyLiteral(key) : key;
+    sqlite3_key(db, k.data(), static_cast<int>(k.size()));
     // 4 KiB cipher pages: fewer pages to encrypt and authenticate per row written.
     sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
     sqlite3_extended_result_codes(db, 1);
@@ -227,6 +230,70 @@ std::unique_ptr<Database> Database::open(const std::string& folder, const std::s
     db->registerFunctions();
     fs::create_directories(db->lockFolder(), ec);
     return db;
+}
+
+std::unique_ptr<Database> Database::create(const std::string& folder) { return create(folder, NewDatabaseKey()); }
+
+std::unique_ptr<Database> Database::openAs(const std::string& folder, const std::string& user, const std::string& password) {
+    if (folder.empty()) throw EngineError("No database folder is given");
+    std::error_code ec;
+    if (!fs::exists(fs::path(folder) / kFileName, ec)) return open(folder, kLegacyKey);  // says what is missing
+    KeyStore store = KeyStore::read(folder);
+    // A re-key cut short leaves its slots in zuna.keys.new: the database is under the new key or
+    // still under the legacy one.
+    const std::string waiting = KeyStore::pathIn(folder) + ".new";
+    bool adopt = false;
+    if (store.empty() && fs::exists(waiting, ec)) {
+        fs::path tmp = fs::path(folder) / ".zuna-keys-waiting";
+        fs::create_directories(tmp, ec);
+        fs::copy_file(waiting, tmp / KeyStore::kFileName, fs::copy_options::overwrite_existing, ec);
+        store = KeyStore::read(tmp.string());
+        fs::remove_all(tmp, ec);
+        adopt = !store.empty();
+    }
+    if (store.empty()) return open(folder, kLegacyKey);
+    std::optional<std::string> key = store.unwrap(user, password);
+    if (!key) throw KeyRefused("Login not accepted: no key slot of the user " + user + " opens with this password");
+    std::unique_ptr<Database> db;
+    try {
+        db = open(folder, *key);
+    } catch (const EngineError&) {
+        if (!adopt) throw;
+        db = open(folder, kLegacyKey);
+        db->rekey(*key);
+    }
+    if (adopt) {
+        fs::rename(waiting, KeyStore::pathIn(folder), ec);
+        if (ec) throw EngineError("The key file " + KeyStore::pathIn(folder) + " cannot be put in place: " + ec.message());
+    }
+    return db;
+}
+
+std::string Database::keyFilePath() const { return KeyStore::pathIn(folder_); }
+
+void Database::rekey(const std::string& newKey) {
+    if (depth_ > 0) throw EngineError("The database cannot be re-keyed inside a transaction");
+    flushPending();
+    // Re-encrypting rewrites every page; with a rollback journal it lands whole or not at all.
+    auto pragma = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string r;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            r = t ? toLower(reinterpret_cast<const char*>(t)) : std::string();
+        }
+        sqlite3_finalize(st);
+        return r;
+    };
+    pragma("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (pragma("PRAGMA journal_mode=DELETE") != "delete")
+        throw EngineError("The database is in use by another program and cannot be re-keyed now");
+    const std::string k = newKey.size() == KeyStore::kKeyBytes ? RawKeyLiteral(newKey) : newKey;
+    int rc = sqlite3_rekey(db_, k.data(), static_cast<int>(k.size()));
+    std::string msg = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_);
+    pragma("PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK) throw EngineError("The database cannot be re-keyed: " + msg);
+    key_ = newKey;
 }
 
 std::unique_ptr<Database> Database::create(const std::string& folder, const std::string& key) {
@@ -331,7 +398,8 @@ void Database::replaceFrom(const std::string& path) {
         if (src) sqlite3_close_v2(src);
         throw EngineError("Cannot open " + path + ": " + msg);
     }
-    sqlite3_key(src, key_.data(), static_cast<int>(key_.size()));
+    const std::string k = key_.size() == KeyStore::kKeyBytes ? RawKeyLiteral(key_) : key_;
+    sqlite3_key(src, k.data(), static_cast<int>(k.size()));
     sqlite3_exec(src, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
     // Cached statements would keep the old schema: drop them before the pages change.
     for (auto it = cache_.begin(); it != cache_.end();) {
@@ -709,6 +777,22 @@ void Database::commitLevel() {
     else
         exec("RELEASE zsp" + std::to_string(depth_ - 1));
     --depth_;
+    for (auto& [d, fn] : onCommit_) d = std::min(d, depth_);
+}
+
+void Database::runCommitted() {
+    if (depth_ > 0 || onCommit_.empty()) return;
+    auto work = std::move(onCommit_);
+    onCommit_.clear();
+    for (auto& [d, fn] : work) fn();
+}
+
+void Database::onCommit(std::function<void()> fn) {
+    if (depth_ == 0) {
+        fn();
+        return;
+    }
+    onCommit_.emplace_back(depth_, std::move(fn));
 }
 
 void Database::rollbackLevel() {
@@ -732,6 +816,9 @@ void Database::rollbackLevel() {
                                         std::to_string(depth_ - 1);
     sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
     sqlite3_free(err);
+    const int level = depth_;
+    onCommit_.erase(std::remove_if(onCommit_.begin(), onCommit_.end(), [level](const auto& e) { return e.first >= level; }),
+                    onCommit_.end());
     --depth_;
     schemas_.clear();
     bumpAll();
@@ -753,6 +840,8 @@ void Transaction::commit() {
         throw;
     }
     done_ = true;
+    // What waited for the work to land (an error here leaves the landed work as it is).
+    db_.runCommitted();
 }
 
 void Transaction::rollback() {

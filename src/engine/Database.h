@@ -1,4 +1,5 @@
-// The database: one SQLCipher file zuna.db in the database folder, keyed with the table password.
+// The database: one SQLCipher file zuna.db in the database folder, keyed with a random 256-bit key
+// of its own (the system's "table password"), which zuna.keys keeps wrapped once per user.
 #pragma once
 
 #include <cstdint>
@@ -65,16 +66,31 @@ struct TableState {
     std::uint64_t version = 1;
 };
 
+// A login whose user has no key slot, or whose password does not unwrap it.
+struct KeyRefused : EngineError {
+    using EngineError::EngineError;
+};
+
 class Database {
 public:
-    static constexpr const char* kTablePassword = "Q47KD";
     static constexpr const char* kFileName = "zuna.db";
+    // The one key every database had before databases got keys of their own. A database still
+    // under it is opened with it and re-keyed at its first accepted login.
+    static constexpr const char* kLegacyKey = "Q47KD";
 
-    // Open the database of an existing folder. Missing folder, missing file, wrong key or a file
-    // that is not a database: EngineError, nothing created.
-    static std::unique_ptr<Database> open(const std::string& folder, const std::string& key = kTablePassword);
-    // Create a new, empty database in folder (made if missing). EngineError when one exists already.
-    static std::unique_ptr<Database> create(const std::string& folder, const std::string& key = kTablePassword);
+    // Open the database of an existing folder with its key (32 bytes: a raw key; else a
+    // passphrase). Missing folder, missing file, wrong key or a file that is not a database:
+    // EngineError, nothing created.
+    static std::unique_ptr<Database> open(const std::string& folder, const std::string& key);
+    // Open it as a user: the key from the user's slot in zuna.keys, unwrapped with the password
+    // (KeyRefused when there is no slot or the password does not fit). A folder without key slots
+    // holds a database under the legacy key, which is opened with it (legacyKeyed() is then true).
+    // A re-key cut short is finished here.
+    static std::unique_ptr<Database> openAs(const std::string& folder, const std::string& user, const std::string& password);
+    // Create a new, empty database in folder (made if missing) under a new random key.
+    // EngineError when one exists already.
+    static std::unique_ptr<Database> create(const std::string& folder);
+    static std::unique_ptr<Database> create(const std::string& folder, const std::string& key);
     // The database folder named by an alias ("Zuna"): $ZUNA_DATA, else [Aliases] of the first zuna.ini
     // found in $ZUNA_INI, the current folder, the executable's folder, $XDG_CONFIG_HOME/zuna; else
     // $XDG_DATA_HOME/zuna/data.
@@ -94,8 +110,18 @@ public:
 
     // Table password: a table or query registers it; a password that differs from the key is refused.
     void registerPassword(const std::string& table, const std::string& password) const;
-    // The key this connection was opened with (the table password of the session).
+    // The live key (raw bytes, or the legacy passphrase): what the table password is, what a
+    // backup needs to carry the key slots along.
     const std::string& key() const { return key_; }
+    bool legacyKeyed() const { return key_.size() != 32; }
+    std::string keyFilePath() const;  // zuna.keys beside zuna.db
+    // Re-encrypts the whole database under a new key, in one step that lands whole or not at all.
+    // Needs the database to itself (EngineError while another connection has it open).
+    void rekey(const std::string& newKey);
+    // Runs fn once the outermost transaction has committed (at once outside a transaction); a
+    // rollback drops it. For work outside the database that must follow what landed (key slots).
+    void onCommit(std::function<void()> fn);
+    void runCommitted();  // the outermost commit has landed: run what waited for it
 
     // --- whole-file copies through SQLite's online backup (same key, same page layout)
     // A consistent snapshot of the database, committed data only, written to a new file at path
@@ -168,6 +194,7 @@ private:
     std::uint64_t clock_ = 1;
     int depth_ = 0;
     std::vector<PendingWriter*> pending_;
+    std::vector<std::pair<int, std::function<void()>>> onCommit_;  // (depth registered at, work)
 };
 
 // One unit of work: everything written inside lands whole at commit() or not at all.

@@ -61,7 +61,7 @@ void SearchDlgLogic::applyEmployeeFilter() {
 void SearchDlgLogic::Activate() {
     if (mode_ == Mode::Employee) {
         employees_.close();
-        employees_.registerPassword("Payrf01", Database::kTablePassword);
+        employees_.registerPassword("Payrf01", employees_.database().key());
         applyEmployeeFilter();
         employees_.open();
         employees_.first();

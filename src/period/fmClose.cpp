@@ -158,14 +158,28 @@ private:
     std::vector<Table*> closed_;
 };
 
-// Opens a table exclusively for one piece of work; fails at once while anyone else holds it.
-void withExclusiveUse(Database& db, const std::string& table, const std::function<void(Table&)>& work) {
-    Table t(db, table);
-    t.setExclusive(true);
-    t.open();
-    if (work) work(t);
-    t.close();
-}
+// Tables opened exclusively, all at once, held until released; fails at once, naming the first
+// table that anyone else holds, with none of them taken.
+class ExclusiveTables {
+public:
+    ExclusiveTables(Database& db, const std::vector<std::string>& names) {
+        for (const std::string& n : names) {
+            auto t = std::make_unique<Table>(db, n);
+            t->setExclusive(true);
+            t->open();  // EngineError naming the table; the ones taken go with this object
+            tables_.push_back(std::move(t));
+        }
+    }
+    Table& table(const std::string& name) {
+        for (auto& t : tables_)
+            if (iequals(t->tableName(), name)) return *t;
+        throw EngineError("Table " + name + " is not held for the period end");
+    }
+    void release() { tables_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<Table>> tables_;
+};
 
 // A new table of the stored shape of source holding its rows that match where, in key order.
 void copyRows(Database& db, const std::string& source, const std::string& copy, const std::string& where) {
@@ -301,13 +315,11 @@ void TfmCloseLogic::run(const Gauge& gauge) {
     summary_.closedEnd = edate;
     summary_.yearChange = yearEnd;
 
-    // Nobody else may hold the snapshot tables while this month's rows go in.
-    {
-        ModuleTablesClosed closed({&dm_.Paytemp00, &dm_.paytemp01});
-        withExclusiveUse(db, "paytemp0", {});
-        withExclusiveUse(db, "paytemp1", {});
-        closed.reopen();
-    }
+    // Every table the close needs to itself is taken now, before its first write: the snapshot
+    // tables while this month's rows go in, the month's working tables to be emptied. A table in
+    // use elsewhere stops the close at once, naming it.
+    ModuleTablesClosed closed({&dm_.Paytemp00, &dm_.paytemp01, &dm_.PayCBatch, &dm_.PayBatch, &dm_.paycoin});
+    ExclusiveTables held(db, {"paytemp0", "paytemp1", "payrf05", "paybatch", "payrf09"});
 
     // The transaction records of every employee, not only the current one.
     Table& trans = dm_.Transactions;
@@ -565,12 +577,9 @@ void TfmCloseLogic::run(const Gauge& gauge) {
     summary_.newEnd = nextEnd;
 
     // The month's working tables: coin analysis, batch headers and batch lines.
-    {
-        ModuleTablesClosed closed({&dm_.PayCBatch, &dm_.PayBatch, &dm_.paycoin});
-        for (const char* t : {"payrf05", "paybatch", "payrf09"})
-            withExclusiveUse(db, t, [](Table& x) { x.emptyTable(); });
-        closed.reopen();
-    }
+    for (const char* t : {"payrf05", "paybatch", "payrf09"}) held.table(t).emptyTable();
+    held.release();
+    closed.reopen();
 }
 
 }  // namespace zuna

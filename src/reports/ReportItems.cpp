@@ -101,7 +101,7 @@ std::pair<int, int> PriorPayPeriod(int month, int year) {
 ReportPreparer::ReportPreparer(TdmPayroll& dm) : dm_(dm), slips_(dm.db()), own_(dm.db()) {
     for (const char* t : {"payrf00", "payrf01", "payrf02", "payrf02m", "payrf03", "payrf04", "payrf05", "paydept",
                           "paysect", "PayBranch", "paytemp0", "paytemp1"})
-        slips_.registerPassword(t, Database::kTablePassword);
+        slips_.registerPassword(t, dm.db().key());
 }
 ReportPreparer::~ReportPreparer() = default;
 
@@ -194,15 +194,15 @@ void ReportPreparer::preparePayslipQuery(PayslipForm& form, const std::string& f
     std::vector<PayCode> codes;
     {
         Query c(dm_.db(), "Select fno, fname from payrf03 order by fno");
-        c.registerPassword("payrf03", Database::kTablePassword);
+        c.registerPassword("payrf03", dm_.db().key());
         c.open();
         for (c.first(); !c.eof(); c.next()) codes.push_back({static_cast<int>(c.asInteger(0)), Trim(c.asString(1))});
     }
     std::vector<std::pair<std::string, BankLookup>> banks;
     {
         Query b(dm_.db(), "Select c.bankref, d.description, c.branch from payrf02 c, payrf02m d where c.bank = d.code");
-        b.registerPassword("payrf02", Database::kTablePassword);
-        b.registerPassword("payrf02m", Database::kTablePassword);
+        b.registerPassword("payrf02", dm_.db().key());
+        b.registerPassword("payrf02m", dm_.db().key());
         b.open();
         for (b.first(); !b.eof(); b.next()) banks.push_back({Trim(b.asString(0)), {Trim(b.asString(1)), Trim(b.asString(2))}});
     }

@@ -17,6 +17,7 @@ std::string upperTrim(const std::string& s) { return toUpper(Trim(s)); }
 struct UsersTable {
     explicit UsersTable(TdmPayroll& dm) : t(dm.db(), "payusrs") {
         t.setName("PayUsers");
+        dm.AttachRecordRules(t);  // a user's key slot follows the user
         t.open();
     }
     bool find(const std::string& user) {

@@ -94,6 +94,12 @@ TEST_F(CommandLine, WhatAUsageDoesNotShowIsRefusedBeforeAnythingIsDone) {
         {{"import", "payrf01", csv, csv}, "unexpected argument"},
         {{"tables", "--demo"}, "--demo"},
         {{"export", "payrf01", "--out"}, "needs a value"},
+        // Usages with alternative forms.
+        {{"users", "list", "--bogus"}, "--bogus"},
+        {{"users", "rename", "ADMIN"}, "'rename'"},
+        {{"bank", "list", "extra"}, "'extra'"},
+        {{"paycode", "add", "59", "--name", "X", "--taxable", "maybe"}, "'maybe'"},
+        {{"transfer", "nssf", "--out", out, "--month", "13"}, "'13'"},
     };
     const auto before = tables();
     for (const Case& c : cases) {

@@ -24,7 +24,7 @@ struct Db {
         o.month = 1;
         PrepareDatabase(o);
         fmVarGlobal() = VarGlobal{};
-        dm = std::make_unique<TdmPayroll>(o.folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "SECRET"));
     }
     void addUser(const std::string& name, const std::string& password, const std::string& category, int level,
                  const std::string& jobGroup) {

@@ -39,7 +39,7 @@ public:
         o.month = month;
         o.password = kPassword;
         PrepareDatabase(o);
-        dm_ = std::make_unique<TdmPayroll>(o.folder);
+        dm_ = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", kPassword));
         LoginActivate(*dm_);
         if (!LoginUser(*dm_, "ADMIN", kPassword)) throw std::runtime_error("fixture login refused");
         ActivateMain(*dm_);

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 
 #include "data/Prepare.h"
+#include "data/UserKeys.h"
 #include "engine/Database.h"
 #include "support/TempDir.h"
 
@@ -58,7 +59,7 @@ TEST(ComputeCommand, DemoCompanyMonthIsComputedWhole) {
     EXPECT_NE(r.out.find("Payroll Computation Complete !!!"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("100%"), std::string::npos) << r.err;
 
-    auto db = Database::open(o.folder);
+    auto db = Database::openAs(o.folder, "ADMIN", "DEMO");
     // The employees of the month: active, not leaving outside the period.
     const std::string computed =
         "FROM payrf01 WHERE ESTATUS = 'A' AND (TERDATE IS NULL OR TERDATE BETWEEN '2009-01-01' AND '2009-01-31')";
@@ -97,8 +98,9 @@ TEST(ComputeCommand, UserWithoutTheComputeRightIsRefused) {
     o.password = "pw";
     PrepareDatabase(o);
     {
-        auto db = Database::open(o.folder);
+        auto db = Database::openAs(o.folder, "ADMIN", "PW");
         db->exec("INSERT INTO payusrs (USER, TPASSWORD, CATEGORY, LEVEL, JOBGROUP, MENU3) VALUES ('VIEWER', 'PW', 'B', 1, '000', 0)");
+        SyncKeySlots(*db, "", "");  // users added outside the program's user functions get their slot here
     }
     CommandRun r = runZuna(o.folder, "viewer", "pw", {"compute"});
     EXPECT_EQ(r.code, 1);

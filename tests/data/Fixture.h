@@ -26,7 +26,7 @@ struct PreparedDb {
     }
     void open() {
         fmVarGlobal() = VarGlobal{};
-        dm = std::make_unique<TdmPayroll>(options.folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(options.folder, "ADMIN", "SECRET"));
     }
     void login() {
         LoginActivate(*dm);

@@ -16,7 +16,7 @@ TEST(DataModule, OpensEveryTableOfAPreparedDatabaseAndLogsIn) {
     o.company = "Test Company Ltd";
     o.password = "secret";
     PrepareDatabase(o);
-    TdmPayroll dm(o.folder);
+    TdmPayroll dm(Database::openAs(o.folder, "ADMIN", "SECRET"));
     for (Table* t : dm.allTables()) EXPECT_TRUE(t->active()) << t->tableName();
     LoginActivate(dm);
     EXPECT_EQ(ProposedLoginName(dm), "ADMIN");

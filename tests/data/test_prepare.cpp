@@ -45,7 +45,7 @@ TEST(Prepare, SystemParametersAndFirstUser) {
     o.managerPassword = "boss";
     o.adminPassword = "root";
     PrepareDatabase(o);
-    TdmPayroll dm(o.folder);
+    TdmPayroll dm(Database::openAs(o.folder, "ADMIN", "PW1"));
     EXPECT_EQ(dm.paysys.asString("MPASSWORD"), "BOSS");
     EXPECT_EQ(dm.paysys.asString("PASSWORD"), "ROOT");
     EXPECT_EQ(dm.paysys.asString("COMP_NAME"), "Acme Ltd");

@@ -533,7 +533,7 @@ TEST_F(Fixture, ExclusiveOpenIsRefusedWhileOthersHoldTheTable) {
     if (pid == 0) {
         int code = 0;
         try {
-            auto other = Database::open(folder);
+            auto other = Database::open(folder, db->key());
             Table t(*other, "payrf00");
             try {
                 t.open();
@@ -558,7 +558,7 @@ TEST_F(Fixture, ExclusiveOpenIsRefusedWhileOthersHoldTheTable) {
     ASSERT_EQ(pipe(pipefd), 0);
     pid = fork();
     if (pid == 0) {
-        auto other = Database::open(folder);
+        auto other = Database::open(folder, db->key());
         Table t(*other, "payrf00");
         t.open();
         char c = 'x';
@@ -611,7 +611,7 @@ TEST_F(Fixture, TransactionLeftByAnExceptionRollsBackEverything) {
         e.post();
         t.commit();
     }
-    auto other = Database::open(dir.str());
+    auto other = Database::open(dir.str(), db->key());
     Table o(*other, "payrf01");
     o.open();
     EXPECT_EQ(o.asFloat("NETT"), 7);
@@ -638,28 +638,30 @@ TEST_F(Fixture, RowsPostedInATransactionAreReadThroughByEveryone) {
 
 TEST(Database, EncryptedAndRefusesWhatIsNotADatabase) {
     test::TempDir dir;
+    std::string key;
     {
         auto db = Database::create(dir.str());
+        key = db->key();
         db->createTable(employees());
         EXPECT_THROW(Database::create(dir.str()), EngineError);  // never over an existing one
         EXPECT_THROW(db->registerPassword("payrf01", "WRONG"), EngineError);
-        db->registerPassword("PayBranch", Database::kTablePassword);
+        db->registerPassword("PayBranch", db->key());
     }
     std::ifstream in(dir.sub("zuna.db"), std::ios::binary);
     std::string head(16, '\0');
     in.read(head.data(), 16);
     EXPECT_NE(head.substr(0, 15), "SQLite format 3");
     EXPECT_THROW(Database::open(dir.str(), "WRONG"), EngineError);
-    EXPECT_NO_THROW(Database::open(dir.str()));
+    EXPECT_NO_THROW(Database::open(dir.str(), key));
     // Missing folder, folder without a database, a foreign file: errors, nothing created.
-    EXPECT_THROW(Database::open(dir.sub("missing")), EngineError);
+    EXPECT_THROW(Database::open(dir.sub("missing"), key), EngineError);
     EXPECT_FALSE(std::filesystem::exists(dir.sub("missing")));
     test::TempDir empty;
-    EXPECT_THROW(Database::open(empty.str()), EngineError);
+    EXPECT_THROW(Database::open(empty.str(), key), EngineError);
     EXPECT_FALSE(std::filesystem::exists(empty.sub("zuna.db")));
     std::ofstream(empty.sub("zuna.db")) << "this is not a database at all, just some text to fill a page";
     try {
-        Database::open(empty.str());
+        Database::open(empty.str(), key);
         FAIL();
     } catch (const EngineError& e) {
         EXPECT_NE(std::string(e.what()).find("not a Zuna database"), std::string::npos) << e.what();

@@ -37,7 +37,7 @@ protected:
         o.month = 1;
         PrepareDatabase(o);
         folder = o.folder;
-        dm = std::make_unique<TdmPayroll>(folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(folder, "ADMIN", "PW"));
         LoginActivate(*dm);
         ASSERT_TRUE(LoginUser(*dm, "ADMIN", "PW"));
         ActivateMain(*dm);

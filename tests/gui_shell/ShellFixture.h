@@ -40,7 +40,7 @@ public:
         o.adminPassword = "ADMINPW";
         o.demo = demo;
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(o.folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "SECRET"));
         // Messages are answered here and recorded instead of waiting for a click.
         ui::setMessageHandler([this](const ui::MessageRequest& r) {
             messages.push_back(r);

@@ -79,7 +79,7 @@ TEST(ComputeWindow, AFailedRunShowsTheErrorChangesNothingAndOffersClose) {
     login(f);
     auto before = netPay(*f.dm);
     // Another user holds the coin analysis table, which the run must empty on its own.
-    auto other = Database::open(f.dir.sub("db"));
+    auto other = Database::openAs(f.dir.sub("db"), "ADMIN", "SECRET");
     Table held(*other, "payrf05");
     held.open();
 

@@ -47,7 +47,7 @@ struct CloseShop {
     }
 
     void open() {
-        dm = std::make_unique<TdmPayroll>(folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(folder, "ADMIN", kPassword));
         LoginActivate(*dm);
         if (!LoginUser(*dm, "ADMIN", kPassword)) throw std::runtime_error("fixture login refused");
         ActivateMain(*dm);

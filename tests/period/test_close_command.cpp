@@ -8,6 +8,7 @@
 
 #include "app/Session.h"
 #include "data/Prepare.h"
+#include "data/UserKeys.h"
 #include "data/ZunaData.h"
 #include "engine/Dataset.h"
 #include "support/TempDir.h"
@@ -32,7 +33,7 @@ Outcome runZuna(const QStringList& args) {
 }
 
 long long scalar(const std::string& folder, const std::string& sql) {
-    auto db = Database::open(folder);
+    auto db = Database::openAs(folder, "ADMIN", "SECRET");
     Stmt s = db->prepare(sql);
     return s.step() ? s.columnInt(0) : -1;
 }
@@ -47,7 +48,7 @@ protected:
         o.password = "secret";
         o.managerPassword = "boss";
         PrepareDatabase(o);
-        auto db = Database::open(folder);
+        auto db = Database::openAs(folder, "ADMIN", "SECRET");
         Table emp(*db, "payrf01"), trans(*db, "payrf00"), users(*db, "payusrs");
         emp.open();
         emp.append();
@@ -68,6 +69,7 @@ protected:
         users.setString("JOBGROUP", "000");
         for (int i = 1; i <= 100; ++i) users.setBoolean("MENU" + std::to_string(i), i != 14);
         users.post();
+        SyncKeySlots(*db, "", "");
     }
     QStringList as(const char* user, const char* password) const {
         return {"--data", QString::fromStdString(folder), "--user", user, "--password", password, "close-month"};
@@ -116,7 +118,7 @@ TEST_F(CloseMonthCommand, RefusesWithoutChangingTheMonth) {
         SCOPED_TRACE(c.what);
         const long long audit = auditRows();
         std::unique_ptr<TdmPayroll> elsewhere;
-        if (c.programOpenElsewhere) elsewhere = std::make_unique<TdmPayroll>(folder);
+        if (c.programOpenElsewhere) elsewhere = std::make_unique<TdmPayroll>(Database::openAs(folder, "ADMIN", "SECRET"));
         Outcome r = runZuna(c.args);
         elsewhere.reset();
         EXPECT_EQ(r.code, c.code) << r.err;

@@ -27,7 +27,7 @@ public:
         o.company = "Test Company Ltd";
         o.password = "PW";
         PrepareDatabase(o);
-        dm_ = std::make_unique<TdmPayroll>(o.folder);
+        dm_ = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "PW"));
         LoginActivate(*dm_);
         if (!LoginUser(*dm_, "ADMIN", "PW")) throw std::runtime_error("fixture login refused");
         ActivateMain(*dm_);

@@ -53,7 +53,7 @@ struct TransferShop {
         o.month = 1;
         o.password = "SECRET";
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(folder, "ADMIN", "SECRET"));
         LoginActivate(*dm);
         if (!LoginUser(*dm, "ADMIN", "SECRET")) throw std::runtime_error("fixture login refused");
         ActivateMain(*dm);

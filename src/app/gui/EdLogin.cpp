@@ -14,7 +14,13 @@
 
 namespace zuna {
 
-TLogform::TLogform(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+TLogform::TLogform(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(&dm) { build(); }
+
+TLogform::TLogform(const std::string& folder, QWidget* parent) : QDialog(parent), folder_(folder) { build(); }
+
+TLogform::~TLogform() = default;
+
+void TLogform::build() {
     setObjectName(QStringLiteral("TLogform"));
     setWindowTitle(QStringLiteral("Login Dialog"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -63,8 +69,14 @@ void TLogform::showEvent(QShowEvent* e) {
 void TLogform::FormActivate() {
     QString proposed = QStringLiteral("ADMIN");
     ui::guarded(this, [&] {
-        LoginActivate(dm_);
-        proposed = QString::fromStdString(ProposedLoginName(dm_));
+        if (dm_) {
+            LoginActivate(*dm_);
+            proposed = QString::fromStdString(ProposedLoginName(*dm_));
+        } else {
+            // Nothing of the database can be read before the login: the plain values beside it.
+            fmVarGlobal().CountryCode = KeyFileCountry(folder_);
+            proposed = QString::fromStdString(ProposedLoginName(folder_));
+        }
     });
     edUser->setText(proposed);
     edPassword->clear();
@@ -77,7 +89,13 @@ void TLogform::OKBtnClick() {
     if (edPassword->text().isEmpty()) return;
     bool accepted = false;
     bool ran = ui::guarded(this, [&] {
-        accepted = LoginUser(dm_, edUser->text().toStdString(), edPassword->text().toStdString());
+        const std::string user = edUser->text().toStdString(), password = edPassword->text().toStdString();
+        if (dm_) {
+            accepted = LoginUser(*dm_, user, password);
+        } else {
+            opened_ = OpenAndLogin(folder_, user, password);
+            accepted = opened_ != nullptr;
+        }
     });
     if (accepted) {
         QDialog::accept();

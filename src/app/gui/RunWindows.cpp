@@ -1,9 +1,10 @@
-// Start-up of the windows: splash, single-instance guard, data module, main window, login, then
-// the event loop.
+// Start-up of the windows: splash, single-instance guard, login (which opens the database with
+// the user's key), main window, then the event loop.
 #include <QApplication>
 #include <QDir>
 #include <QProgressBar>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/fmVarGlobal.h"
@@ -80,39 +81,33 @@ int runWindows(int argc, char** argv) {
     }
     splash->advance(10);
 
-    // 4. The data module opens the database through the alias "Zuna".
-    std::unique_ptr<TdmPayroll> dm;
+    // 4. The database of the alias "Zuna" opens only with a user's key: the login comes first.
     std::string folder = Database::resolveAlias("Zuna");
-    try {
-        dm = std::make_unique<TdmPayroll>(folder);
-    } catch (const std::exception& e) {
+    if (!std::filesystem::exists(std::filesystem::path(folder) / Database::kFileName)) {
         splash->hide();
-        QString text = QString::fromStdString(e.what()) + initHint(folder);
+        QString text = QStringLiteral("There is no Zuna database in %1").arg(QString::fromStdString(folder)) + initHint(folder);
         std::cerr << "zuna: " << text.toStdString() << "\n";
         ui::ShowError(nullptr, text);
         delete splash;
         return 1;
     }
     splash->advance(40);
-
-    // 5. The main window with the windows of every part plugged into its commands, and the
-    // long-lived dialogs.
-    plugInCommandWindows();
-    TMainForm main(*dm);
-    splash->advance(30);
-    TLogform login(*dm);
-    TfmPassword::shared().setParent(&main, TfmPassword::shared().windowFlags());
-    splash->advance(20);
-
-    // 6. Full gauge; the splash goes.
+    TLogform login(folder);
     splash->advance(100);
     splash->hide();
     delete splash;
 
-    // 7.-8. Only an accepted login lets the program run.
+    // 5. Only an accepted login lets the program run; the login opened the data module.
     fmVarGlobal().LoginAccepted = false;
     login.exec();
-    if (!fmVarGlobal().LoginAccepted) return 0;
+    std::unique_ptr<TdmPayroll> dm = login.takeDataModule();
+    if (!fmVarGlobal().LoginAccepted || !dm) return 0;
+
+    // 6. The main window with the windows of every part plugged into its commands, and the
+    // long-lived dialogs.
+    plugInCommandWindows();
+    TMainForm main(*dm);
+    TfmPassword::shared().setParent(&main, TfmPassword::shared().windowFlags());
     main.showMaximized();
     return app.exec();
 }

@@ -868,6 +868,10 @@ struct Zunacalc::Run {
     void execute(const std::function<void(int)>& gauge) {
         // A user limited to a job group computes only that group's employees.
         const bool restricted = fmVarGlobal().employeeFilter() != "Estatus = 'A'";
+        // Another program's run may have rewritten these tables since this program last read
+        // them: read them afresh, so that nothing stale is taken for the current rows.
+        for (Table* t : {&dm.payroll, &dm.Transactions, &dm.payhist, &dm.Payanal, &dm.PayTanal})
+            if (t->active() && !t->editing()) t->refresh();
         readRunValues();
         resolveFields();
         emptyAnalysis();

@@ -164,7 +164,11 @@ UsageSpec parseUsage(const std::string& usage) {
     std::istringstream in(usage);
     for (std::string t; in >> t;) {
         std::vector<std::string> pieces = splitBar(t);
-        if (pieces.size() == 1 || std::all_of(pieces.begin(), pieces.end(), literalPiece)) {
+        size_t b = 0, e = t.size();
+        while (b < e && (t[b] == '[' || t[b] == '(')) ++b;
+        while (e > b && (t[e - 1] == ']' || t[e - 1] == ')')) --e;
+        const std::vector<std::string> inner = splitBar(t.substr(b, e - b));
+        if (pieces.size() == 1 || std::all_of(inner.begin(), inner.end(), literalPiece)) {
             raw.push_back(t);
             continue;
         }
@@ -337,24 +341,31 @@ Args parseFor(const std::vector<std::string>& v, const Command* cmd) {
     // The command's name comes first among the positional arguments.
     if (!a.positional.empty()) a.positional.erase(a.positional.begin());
     if (a.has("help")) return a;
-    // The positional arguments must fit one of the usage's forms.
+    // The positional arguments must fit one of the usage's forms; when none fits, the form that
+    // matches the most of them says what is wrong.
     const auto& p = a.positional;
-    std::string firstBad;
+    std::string best;
+    int bestMatched = -1;
     for (const Form& f : spec.forms) {
-        if (p.size() > f.positional.size() && !(f.repeats && !f.positional.empty())) {
-            if (firstBad.empty()) firstBad = "unexpected argument '" + p[f.positional.size()] + "'" + hint;
-            continue;
-        }
-        bool fits = true;
-        for (size_t i = 0; i < p.size() && fits; ++i) {
+        std::string bad;
+        int matched = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (i >= f.positional.size() && !(f.repeats && !f.positional.empty())) {
+                bad = "unexpected argument '" + p[i] + "'" + hint;
+                break;
+            }
             const Positional& want = f.positional[std::min(i, f.positional.size() - 1)];
-            if (want.choices.empty()) continue;
-            fits = std::any_of(want.choices.begin(), want.choices.end(), [&](const std::string& c) { return c == p[i]; });
-            if (!fits) firstBad = "unknown argument '" + p[i] + "'" + hint;
+            if (!want.choices.empty() &&
+                std::none_of(want.choices.begin(), want.choices.end(), [&](const std::string& c) { return c == p[i]; })) {
+                bad = "unknown argument '" + p[i] + "'" + hint;
+                break;
+            }
+            ++matched;
         }
-        if (fits) return a;
+        if (bad.empty()) return a;
+        if (matched > bestMatched) best = bad, bestMatched = matched;
     }
-    throw CliError(firstBad.empty() ? "unexpected argument" + hint : firstBad, 2);
+    throw CliError(best, 2);
 }
 
 // The command named on the line: the first argument that is neither an option nor the value of a

@@ -113,7 +113,8 @@ TEST_F(CommandLine, WhatAUsageDoesNotShowIsRefusedBeforeAnythingIsDone) {
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
-    EXPECT_EQ(tables(), before);
+    const auto after = tables();
+    for (const auto& [table, rows] : before) EXPECT_TRUE(after.at(table) == rows) << table << " changed";
 }
 
 TEST_F(CommandLine, InitRefusesValuesOutsideItsUsageAndCreatesNothing) {

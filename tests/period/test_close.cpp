@@ -387,7 +387,7 @@ TEST(MonthClose, AFailedCloseChangesNothingAndCanBeRunAgain) {
         std::unique_ptr<Database> db;
         std::unique_ptr<Table> table;
         void hold(const std::string& folder, const std::string& name) {
-            db = Database::openAs(folder, "ADMIN", kPassword);
+            db = Database::openAs(folder, "ADMIN", test::kPassword);
             table = std::make_unique<Table>(*db, name);
             table->open();
         }
@@ -414,10 +414,16 @@ TEST(MonthClose, AFailedCloseChangesNothingAndCanBeRunAgain) {
         // A reader of a table the close empties last stops it before its first write, at once.
         {"the batch lines are read by another program", [](CloseShop& s, Holder& h) { h.hold(s.folder, "payrf09"); },
          [](CloseShop&, Holder& h) { h.release(); },
-         [](int) { throw EngineError("the close went on past its first write"); }, "payrf09"},
+         [&calls](int) {
+             if (calls >= 0) throw EngineError("the close went on past its first write");
+         },
+         "payrf09"},
         {"the batch headers are read by another program", [](CloseShop& s, Holder& h) { h.hold(s.folder, "paybatch"); },
          [](CloseShop&, Holder& h) { h.release(); },
-         [](int) { throw EngineError("the close went on past its first write"); }, "paybatch"},
+         [&calls](int) {
+             if (calls >= 0) throw EngineError("the close went on past its first write");
+         },
+         "paybatch"},
         {"a value does not fit its field",
          [](CloseShop& s, Holder&) { s.set("payrf01", "E002", {{"AccruedDays", 32767}, {"CurrDays", 1}}); },
          [](CloseShop& s, Holder&) { s.set("payrf01", "E002", {{"CurrDays", 0}}); }, {}, "AccruedDays"},

@@ -39,7 +39,7 @@ fs::path makeTemplate() {
     o.company = "Bench Entry Ltd";
     o.password = "BENCH";
     PrepareDatabase(o);
-    auto db = Database::open(o.folder);
+    auto db = Database::openAs(o.folder, "ADMIN", "BENCH");
     Transaction t(*db);
     db->exec("DELETE FROM payrf03");
     run(*db, "INSERT INTO payrf03 (FNO, FNAME, REC_TYPE, FACTOR, RECUR) VALUES (5, 'Overtime', 'H', 1.5, 1)", {});
@@ -66,7 +66,7 @@ struct Session {
         fs::remove_all(folder);
         fs::copy(tmpl, folder, fs::copy_options::recursive);
         fs::remove_all(folder / "locks");
-        dm = std::make_unique<TdmPayroll>(folder.string());
+        dm = std::make_unique<TdmPayroll>(Database::openAs(folder.string(), "ADMIN", "BENCH"));
         LoginActivate(*dm);
         LoginUser(*dm, "ADMIN", "BENCH");
         ActivateMain(*dm);

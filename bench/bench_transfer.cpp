@@ -50,7 +50,7 @@ void generate(const fs::path& folder, int employees) {
     o.company = "Bench Transfer Ltd";
     o.password = "BENCH";
     PrepareDatabase(o);
-    auto db = Database::open(o.folder);
+    auto db = Database::openAs(o.folder, "ADMIN", "BENCH");
     Transaction t(*db);
     db->exec("DELETE FROM payrf02");
     db->exec("DELETE FROM payrf02m");

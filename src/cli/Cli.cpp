@@ -90,7 +90,7 @@ static void printHelp(std::ostream& out) {
 // as an upper-case word (FILE, TABLE), a literal word (list) or a list of literal words (a|b|c);
 // "..." after a positional lets it repeat; a lone "|" separates alternative forms. Values written
 // as a list of literal words (pdf|txt, K|U|T|R) are the only values taken; the placeholders MM,
-// YYYY, YYYY-MM and N are checked for range.
+// YYYY and YYYY-MM are checked for range.
 
 namespace {
 
@@ -273,8 +273,6 @@ std::string checkValue(const std::string& option, const OptionSpec& o, const std
             ok = y >= 1900 && y <= 2100 && m >= 1 && m <= 12;
         }
         if (!ok) return "--" + option + " takes a month YYYY-MM from 1900-01 to 2100-12, not '" + v + "'";
-    } else if (ph == "N") {
-        if (!allDigits(v) || v.size() > 9) return "--" + option + " takes a whole number, not '" + v + "'";
     }
     return {};
 }

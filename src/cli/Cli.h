@@ -66,7 +66,7 @@ struct Command {
     // The contract for the command's arguments, checked before the command runs: "--name VALUE"
     // a valued option, "[--name]" a switch, upper-case words positional placeholders, "a|b|c"
     // the only values taken, "..." repeats, a lone "|" separates alternative forms. The
-    // placeholders MM, YYYY, YYYY-MM and N are range-checked. Anything not shown is refused (exit 2).
+    // placeholders MM, YYYY and YYYY-MM are range-checked. Anything not shown is refused (exit 2).
     std::string usage;
     std::function<int(Context&)> run;
     // Help of "zuna COMMAND ... --help" when it depends on the arguments (a report's own

@@ -65,7 +65,7 @@ protected:
         return path;
     }
     double value(const std::string& sql) {
-        auto db = Database::open(folder);
+        auto db = Database::openAs(folder, "ADMIN", "DEMO");
         Stmt s = db->prepare(sql);
         return s.step() ? s.columnDouble(0) : -1;
     }

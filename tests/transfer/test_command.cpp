@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <filesystem>
 
+#include "data/UserKeys.h"
 #include "period/EdTransfer.h"
 #include "transfer/SmtpSink.h"
 #include "transfer/TransferFixture.h"
@@ -113,6 +114,7 @@ TEST(TransferCommand, RefusesWhatDoesNotApply) {
         users.setString("JOBGROUP", "000");
         for (int i = 1; i <= 100; ++i) users.setBoolean("MENU" + std::to_string(i), i != 2);
         users.post();
+        SyncKeySlots(shop.db(), "", "");  // the clerk's key slot, as the program's user functions make it
     }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -53,7 +53,7 @@ void make(const std::string& folder) {
     o.company = "Bench Backup Ltd";
     o.password = kPassword;
     PrepareDatabase(o);
-    auto db = Database::open(folder);
+    auto db = Database::openAs(folder, "ADMIN", kPassword);
     Transaction t(*db);
     for (int i = 0; i < kEmployees; ++i) {
         const std::string e = empno(i);
@@ -80,13 +80,13 @@ void make(const std::string& folder) {
 }
 
 void change(const std::string& folder) {
-    auto db = Database::open(folder);
+    auto db = Database::openAs(folder, "ADMIN", kPassword);
     db->exec("UPDATE payrf01 SET EMPNAME = 'CHANGED ' || EMPNO, NETT = NETT + 1");
     db->exec("UPDATE payrf04 SET TAXDED = TAXDED + 1");
 }
 
 std::unique_ptr<TdmPayroll> session(const std::string& folder) {
-    auto dm = std::make_unique<TdmPayroll>(folder);
+    auto dm = std::make_unique<TdmPayroll>(Database::openAs(folder, "ADMIN", kPassword));
     LoginActivate(*dm);
     if (!LoginUser(*dm, "ADMIN", kPassword)) throw std::runtime_error("login refused");
     ActivateMain(*dm);
@@ -96,7 +96,7 @@ std::unique_ptr<TdmPayroll> session(const std::string& folder) {
 std::string digest(const std::string& folder) {
     std::unique_ptr<Database> db;
     try {
-        db = Database::open(folder);
+        db = Database::openAs(folder, "ADMIN", kPassword);
     } catch (const std::exception& e) {
         return std::string("bad ") + e.what();
     }

@@ -35,7 +35,7 @@ protected:
         o.company = "Test Company";
         o.password = "pw";
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(o.folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "PW"));
         LoginActivate(*dm);
         ASSERT_TRUE(LoginUser(*dm, "ADMIN", "PW"));
         ActivateMain(*dm);

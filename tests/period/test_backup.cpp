@@ -331,8 +331,9 @@ TEST_F(Backup, RoundTripAcrossAMonthCloseGivesBackEveryTable) {
     auto kept = Database::openFile(shop.db().filePath() + ".before-restore", shop.db().key());
     EXPECT_TRUE(kept->integrityProblem().empty());
     // A fresh connection sees the restored data too.
+    const std::string key = shop.db().key();
     shop.shut();
-    auto again = Database::open(shop.folder);
+    auto again = Database::open(shop.folder, key);
     EXPECT_EQ(dumpAll(*again), before);
 }
 
@@ -340,7 +341,7 @@ TEST_F(Backup, RestoreWhileAnotherUserHoldsATableChangesNothing) {
     backUp(archive());
     shop.db().exec("UPDATE paysys SET COMP_NAME = 'CHANGED SINCE'");
     const std::string before = dumpAll(shop.db());
-    auto other = Database::open(shop.folder);
+    auto other = Database::open(shop.folder, shop.db().key());
     Table held(*other, "payrf04");
     held.open();
     try {

@@ -262,7 +262,7 @@ std::string checkValue(const std::string& option, const OptionSpec& o, const std
     // for a year option.
     if (ph == "MM" && option.find("month") != std::string::npos) {
         if (!allDigits(v) || v.size() > 2 || std::stoi(v) < 1 || std::stoi(v) > 12)
-            return "--" + option + " takes a month 1 to 12, not '" + v + "'";
+            return "--" + option + " takes a month 01 to 12, not '" + v + "'";
     } else if (ph == "YYYY" && option.find("year") != std::string::npos) {
         if (!allDigits(v) || v.size() != 4 || std::stoi(v) < 1900 || std::stoi(v) > 2100)
             return "--" + option + " takes a year 1900 to 2100, not '" + v + "'";

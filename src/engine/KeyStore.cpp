@@ -171,7 +171,10 @@ KeyStore KeyStore::read(const std::string& folder) {
 }
 
 void KeyStore::update(const std::string& folder, const std::function<void(KeyStore&)>& change) {
-    const std::string lockPath = pathIn(folder) + ".lock";
+    // The lock file lives with the tables' lock files, which no backup carries.
+    std::error_code ec;
+    fs::create_directories(fs::path(folder) / "locks", ec);
+    const std::string lockPath = (fs::path(folder) / "locks" / "zuna.keys.lck").string();
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw EngineError("The key file of " + folder + " cannot be locked: " + std::strerror(errno));
     ::flock(fd, LOCK_EX);

@@ -131,9 +131,10 @@ TEST_F(BackupWindow, RestorePageShowsTheArchiveAndRestores) {
     ASSERT_EQ(w.FileListBox1->count(), 2);
     w.FileListBox1->setCurrentRow(w.FileListBox1->row(w.FileListBox1->findItems("good.bck", Qt::MatchExactly)[0]));
     EXPECT_EQ(w.LblTitle->text(), "January 2009 Payroll Backup");
-    EXPECT_TRUE(w.LblSize->text().startsWith("1 files, ")) << w.LblSize->text().toStdString();
+    // The database and its key file.
+    EXPECT_TRUE(w.LblSize->text().startsWith("2 files, ")) << w.LblSize->text().toStdString();
     EXPECT_TRUE(w.LblSize->text().endsWith(" KB total"));
-    ASSERT_EQ(w.ContentList->count(), 1);
+    ASSERT_EQ(w.ContentList->count(), 2);
     EXPECT_TRUE(w.ContentList->item(0)->text().startsWith("zuna.db from "));
     EXPECT_TRUE(w.ContentList->item(0)->text().endsWith(" bytes"));
 
@@ -159,7 +160,7 @@ TEST_F(BackupWindow, RestorePageShowsTheArchiveAndRestores) {
     EXPECT_EQ(shop.cell("paysys", "COMP_NAME").toString(), "CHANGED");
     w.FileListBox1->setCurrentRow(w.FileListBox1->row(w.FileListBox1->findItems("good.bck", Qt::MatchExactly)[0]));
     w.Button3Click();
-    EXPECT_EQ(last(), "Restore successfully finished, 1 files of 1 restored");
+    EXPECT_EQ(last(), "Restore successfully finished, 2 files of 2 restored");
     EXPECT_EQ(shop.cell("paysys", "COMP_NAME").toString(), "Close Test Ltd");
     EXPECT_TRUE(shop.dm->payroll.active());
 }

@@ -256,7 +256,7 @@ TEST(BackupCommand, BacksUpShowsAndRestoresBehindTheAdministratorPassword) {
 
     Outcome r = zuna(shop.folder, {"restore", QString::fromStdString(archive), "--admin-password", kPassword});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("Restore successfully finished, 1 files of 1 restored"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Restore successfully finished, 2 files of 2 restored"), std::string::npos) << r.out;
     shop.open();
     EXPECT_EQ(shop.cell("paysys", "COMP_NAME").toString(), "Close Test Ltd");
 }

@@ -57,7 +57,7 @@ struct Company {
         o.company = "Bench Statutory Ltd";
         o.password = "BENCH";
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(o.folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "BENCH"));
         LoginActivate(*dm);
         LoginUser(*dm, "ADMIN", "BENCH");
         ActivateMain(*dm);

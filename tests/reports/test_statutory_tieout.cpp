@@ -31,7 +31,7 @@ public:
         o.password = "PW";
         o.demo = true;
         PrepareDatabase(o);
-        dm_ = std::make_unique<TdmPayroll>(o.folder);
+        dm_ = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "PW"));
         LoginActivate(*dm_);
         if (!LoginUser(*dm_, "ADMIN", "PW")) throw std::runtime_error("login refused");
         ActivateMain(*dm_);

@@ -92,7 +92,7 @@ void generate(const fs::path& folder, int employees) {
 
 // In the measuring process: log in, write the five files, print the figures.
 int measure(const fs::path& folder, const fs::path& out, int employees) {
-    TdmPayroll dm(folder.string());
+    TdmPayroll dm(Database::openAs(folder.string(), "ADMIN", "BENCH"));
     LoginActivate(dm);
     if (!LoginUser(dm, "ADMIN", "BENCH")) return 1;
     ActivateMain(dm);

@@ -26,7 +26,7 @@ struct Demo {
         o.password = "demo";
         o.demo = true;
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(o.folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "DEMO"));
         LoginActivate(*dm);
         EXPECT_TRUE(LoginUser(*dm, "ADMIN", "DEMO"));
         ActivateMain(*dm);

@@ -29,9 +29,10 @@ TEST(EntryScreens, PicturesOfEveryPage) {
     const char* out = std::getenv("ZUNA_SCREENSHOT_DIR");
     if (!db || !out) GTEST_SKIP() << "set ZUNA_SCREENSHOT_DB and ZUNA_SCREENSHOT_DIR";
     QString dir = QString::fromLocal8Bit(out);
-    TdmPayroll dm{std::string(db)};
+    const std::string password = std::getenv("ZUNA_SCREENSHOT_PASSWORD") ? std::getenv("ZUNA_SCREENSHOT_PASSWORD") : "PW";
+    TdmPayroll dm(Database::openAs(db, "ADMIN", password));
     LoginActivate(dm);
-    ASSERT_TRUE(LoginUser(dm, "ADMIN", std::getenv("ZUNA_SCREENSHOT_PASSWORD") ? std::getenv("ZUNA_SCREENSHOT_PASSWORD") : "PW"));
+    ASSERT_TRUE(LoginUser(dm, "ADMIN", password));
     ActivateMain(dm);
 
     QMainWindow frame;

@@ -405,7 +405,7 @@ TEST_F(Backup, RestoreWithFullPathRecreatesTheSavedPathsBelowTheTarget) {
     s.targetDir = target.str();
     s.fullPath = true;
     RestoreResult r = RestoreArchive(*shop.dm, archive(), s);
-    EXPECT_EQ(r.restored, 3);
+    EXPECT_EQ(r.restored, 4);  // the file, the database, its key file and the photograph
     fs::path t = target.str();
     EXPECT_EQ(readFile((t / fs::path(out.sub("src/sub/a.txt")).relative_path()).string()), "archived a");
     EXPECT_EQ(readFile((t / fs::path(shop.folder).relative_path() / "Picts/E001.jpg").string()), "photo");

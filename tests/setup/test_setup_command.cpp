@@ -126,7 +126,7 @@ TEST(SetupCommand, RefusalsExitNonZeroAndChangeNothing) {
         {{"paycode", "delete", "1"}, 1, "Pay code 1 is held by 30 employees"},
         {{"paycode", "add", "0", "--name", "Nothing"}, 2, "Invalid Code Entered !!"},
         {{"paycode", "add", "abc", "--name", "Nothing"}, 2, "'abc' is not a valid integer value"},
-        {{"paycode", "set", "45", "--loan-type", "7"}, 2, "--loan-type takes 0, 1 or 2"},
+        {{"paycode", "set", "45", "--loan-type", "7"}, 2, "--loan-type takes 0|1|2"},
         {{"taxtable", "set", "NSSF=five"}, 1, "'five' is not a valid floating point value for field 'NSSF'"},
         {{"taxtable", "nhif", QString::fromStdString(badNhif)}, 1, "'2x0' is not a valid integer value"},
         {{"taxtable", "lasc", QString::fromStdString(shortLasc)}, 1, "has 9 bands; the table needs 10"},

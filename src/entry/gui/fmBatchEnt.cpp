@@ -143,7 +143,9 @@ TfmBatches::TfmBatches(TdmPayroll& dm, QWidget* parent) : QWidget(parent), dm_(d
     resize(sizeHint());
 }
 
-TfmBatches::~TfmBatches() = default;
+// The lines' data source listens to a dataset of logic_, a member that dies before the widget's
+// children: take the source down first.
+TfmBatches::~TfmBatches() { delete srcLines_; }
 
 bool TfmBatches::run(const std::function<void()>& work) {
     bool was = busy_;

@@ -105,9 +105,14 @@ void exportDocument(const Document& doc, const std::string& path, Format f) {
     out.commit();
 }
 
+bool hasRows(Report& report) {
+    RowSource* src = report.dataSource();
+    return !src || src->first();
+}
+
 ExportResult exportReportFiles(Report& report, const std::string& path, Format f, const TextOptions& text) {
     ExportResult res;
-    if (RowSource* src = report.dataSource(); src && !src->first()) throw NothingToPrint();
+    if (!hasRows(report)) throw NothingToPrint();
     if (f == Format::Png) {
         checkOutputFolder(path);
         PngSink sink(path);

@@ -198,6 +198,8 @@ std::unique_ptr<PageSink> makeSink(Format f, const std::string& path);
 // Writes a laid-out document; the data formats get its pages as rows (tableRows).
 void exportDocument(const Document& doc, const std::string& path, Format f);
 
+// False when the report's data source has no row: there is nothing to print.
+bool hasRows(Report& report);
 // A report whose data source has no row: nothing is written.
 struct NothingToPrint : ReportError {
     NothingToPrint() : ReportError("nothing to print") {}

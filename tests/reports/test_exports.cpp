@@ -174,7 +174,7 @@ TEST_P(CountryExports, PayslipsAreOneRowPerEmployeeWithTheirFiguresAsNumbers) {
 
 TEST_P(CountryExports, NetPayListTotalsAreTheSumsOfItsRows) {
     // CSV: the detail rows only.
-    Table csv = readCsv(slurp(report("netpay --group department", "net.csv")));
+    Table csv = readCsv(slurp(report("net-pay-report --group department", "net.csv")));
     ASSERT_EQ(csv[0], (std::vector<std::string>{"Department", "Employee Number", "Name", "Net Pay"}));
     ASSERT_EQ(csv.size(), nett.size() + 1);
     for (size_t i = 1; i < csv.size(); ++i) {
@@ -183,7 +183,7 @@ TEST_P(CountryExports, NetPayListTotalsAreTheSumsOfItsRows) {
     }
 
     // The workbook: department totals and the company total equal the sums of their rows.
-    const std::string xlsx = report("netpay --group department", "net.xlsx");
+    const std::string xlsx = report("net-pay-report --group department", "net.xlsx");
     const std::string xml = run("unzip -p '" + xlsx + "' xl/worksheets/sheet1.xml");
     EXPECT_NE(xml.find("state=\"frozen\""), std::string::npos);
     EXPECT_NE(xml.find("<autoFilter ref=\"A1:D"), std::string::npos);

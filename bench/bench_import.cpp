@@ -14,6 +14,7 @@
 #include "data/CsvTransfer.h"
 #include "data/Prepare.h"
 #include "data/ZunaData.h"
+#include "engine/Database.h"
 
 using namespace zuna;
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ std::unique_ptr<TdmPayroll> prepare(const fs::path& folder) {
     o.password = "BENCH";
     PrepareDatabase(o);
     fmVarGlobal() = VarGlobal{};
-    auto dm = std::make_unique<TdmPayroll>(o.folder);
+    auto dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "BENCH"));
     LoginActivate(*dm);
     LoginUser(*dm, "ADMIN", "BENCH");
     ActivateMain(*dm);

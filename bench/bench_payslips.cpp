@@ -120,7 +120,7 @@ void payslipsToPdf(benchmark::State& state, int payType) {
     for (auto _ : state) {
         report::ReportPreparer p(*c.dm);
         p.PreparePayslips(report::PayslipVariant::All, report::Selection{});
-        pages = report::ExportCurrent(p, out, report::Format::Pdf);
+        pages = report::ExportCurrent(p, out, report::Format::Pdf).pages;
         state.counters["peak_MB"] = peakMb();
     }
     state.counters["pages"] = pages;

@@ -129,7 +129,7 @@ void toPdf(benchmark::State& state, bool coinage) {
         report::ReportPreparer p(*c.dm);
         if (coinage) p.PrepareCoinage(sel);
         else p.PrepareTaxSummary(report::TaxSummary::Nssf, sel);
-        pages = report::ExportCurrent(p, out, report::Format::Pdf);
+        pages = report::ExportCurrent(p, out, report::Format::Pdf).pages;
         state.counters["peak_MB"] = peakMb();
     }
     state.counters["pages"] = pages;

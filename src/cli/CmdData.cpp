@@ -1,4 +1,9 @@
 // Data commands: prepare a database, list its tables, export a table to CSV, import one from CSV.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <iomanip>
@@ -136,40 +141,74 @@ ZUNA_COMMAND({"tables", "list the tables of the database with their rows and fie
                   return 0;
               }});
 
-ZUNA_COMMAND({"export", "write every row of a table as CSV", "TABLE [--out FILE]", [](Context& c) -> int {
-                  if (c.args.positional.size() != 1) throw CliError("name one table: zuna export TABLE [--out FILE]", 2);
+ZUNA_COMMAND({"export", "write every row of a table as CSV (passwords only with --with-passwords)",
+              "TABLE [--out FILE] [--with-passwords]", [](Context& c) -> int {
+                  if (c.args.positional.size() != 1)
+                      throw CliError("name one table: zuna export TABLE [--out FILE] [--with-passwords]", 2);
                   TdmPayroll& dm = c.session();
                   requireFullRights("Exporting a table");
+                  const bool passwords = c.args.has("with-passwords");
                   const std::string table = c.args.positional[0];
                   if (!dm.db().tableExists(table))
                       throw CliError("there is no table " + table + " in the database (zuna tables lists them)", 1);
                   if (!c.args.has("out")) {
-                      ExportCsv(dm.db(), table, c.out);
+                      ExportCsv(dm.db(), table, c.out, passwords);
                       return 0;
                   }
+                  // Written under a temporary name and renamed when complete.
+                  namespace fs = std::filesystem;
                   const std::string file = c.args.get("out");
-                  std::ostringstream text;
-                  int rows = ExportCsv(dm.db(), table, text);
-                  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                  if (!(out << text.str()) || !out.flush()) throw CliError("cannot write the file " + file, 1);
+                  const fs::path target(file);
+                  std::error_code ec;
+                  if (!target.parent_path().empty() && !fs::is_directory(target.parent_path(), ec))
+                      throw CliError("cannot write " + file + ": the folder " + target.parent_path().string() + " does not exist", 1);
+                  const std::string temp =
+                      (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".part")).string();
+                  int rows = 0;
+                  try {
+                      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+                      if (!out) throw CliError("cannot write " + file + ": " + std::strerror(errno), 1);
+                      rows = ExportCsv(dm.db(), table, out, passwords);
+                      out.close();
+                      if (!out) throw CliError("cannot write " + file + ": the write failed", 1);
+                      fs::rename(temp, target);
+                  } catch (const fs::filesystem_error& e) {
+                      fs::remove(temp, ec);
+                      throw CliError("cannot write " + file + ": " + e.code().message(), 1);
+                  } catch (...) {
+                      fs::remove(temp, ec);
+                      throw;
+                  }
                   c.err << "Wrote " << rows << " rows of " << dm.db().storedName(table) << " to " << file << "\n";
                   return 0;
               }});
 
-ZUNA_COMMAND({"import", "read a CSV file into a table (rows with a known key are updated)", "TABLE FILE [--replace]",
-              [](Context& c) -> int {
-                  if (c.args.positional.size() != 2)
-                      throw CliError("name a table and a file: zuna import TABLE FILE [--replace]", 2);
+static const bool kDataSwitches = (registerSwitches({"replace", "dry-run", "with-passwords"}), true);
+
+ZUNA_COMMAND({"import", "read CSV files into tables in one transaction (rows with a known key are updated)",
+              "TABLE FILE [TABLE FILE ...] [--replace] [--dry-run]", [](Context& c) -> int {
+                  const auto& pos = c.args.positional;
+                  if (pos.empty() || pos.size() % 2 != 0)
+                      throw CliError("name a table and a file for each import: zuna import TABLE FILE [TABLE FILE ...] "
+                                     "[--replace] [--dry-run]",
+                                     2);
                   TdmPayroll& dm = c.session();
                   requireFullRights("Importing into a table");
-                  const std::string table = c.args.positional[0];
-                  const std::string file = c.args.positional[1];
-                  ImportResult r = ImportCsv(dm, table, file, c.args.has("replace"));
-                  c.out << "Imported " << r.rows << " rows into " << dm.db().storedName(table) << ": " << r.inserted
-                        << " added, " << r.updated << " updated";
-                  if (r.detailRows > 0)
-                      c.out << "; " << r.detailRows << " transaction and tax-history rows made for new employees";
-                  c.out << "\n";
+                  std::vector<ImportSource> files;
+                  for (size_t i = 0; i < pos.size(); i += 2) files.push_back(ImportSource{pos[i], pos[i + 1], nullptr});
+                  ImportOptions o;
+                  o.replace = c.args.has("replace");
+                  o.dryRun = c.args.has("dry-run");
+                  for (const ImportResult& r : ImportCsvFiles(dm, files, o)) {
+                      c.out << (o.dryRun ? "Would import " : "Imported ") << r.rows << " rows into " << r.table << ": "
+                            << r.inserted << (o.dryRun ? " to add, " : " added, ") << r.updated
+                            << (o.dryRun ? " to update" : " updated");
+                      if (r.detailRows > 0)
+                          c.out << "; " << r.detailRows << " transaction and tax-history rows "
+                                << (o.dryRun ? "to make" : "made") << " for new employees";
+                      c.out << "\n";
+                  }
+                  if (o.dryRun) c.out << "Nothing was written (--dry-run).\n";
                   return 0;
               }});
 

@@ -129,9 +129,21 @@ int report(Context& c) {
         new QGuiApplication(argc, argv);  // lives until the process ends
     }
     c.progress(0, "Writing " + name);
-    const int pages = ExportCurrent(p, out, fmt);
+    ExportResult res;
+    try {
+        res = ExportCurrent(p, out, fmt);
+    } catch (const NothingToPrint& e) {
+        throw CliError(e.what(), 1);  // and no file
+    } catch (const ReportError& e) {
+        throw CliError(e.what(), 1);
+    }
     c.progress(100, "Writing " + name);
-    c.out << "Wrote " << out << " (" << pages << (pages == 1 ? " page" : " pages") << ")\n";
+    std::string names;
+    for (size_t i = 0; i < res.files.size(); ++i) names += (i ? ", " : "") + res.files[i];
+    if (isDataFormat(fmt))
+        c.out << "Wrote " << names << " (" << res.rows << (res.rows == 1 ? " row" : " rows") << ")\n";
+    else
+        c.out << "Wrote " << names << " (" << res.pages << (res.pages == 1 ? " page" : " pages") << ")\n";
     return 0;
 }
 

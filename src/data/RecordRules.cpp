@@ -1,6 +1,7 @@
 // Record rules of the data module: values of new records beyond the stored defaults, the rules
 // applied on posting, the fields calculated on every fetch and the guarded cancel of a batch header.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/fmVarGlobal.h"
@@ -112,6 +113,79 @@ void checkBankRef(Table& t) {
     if (t.state() == DatasetState::Insert) recordGivenBankRef(db, numericRef(ref));
 }
 
+// ------------------------------------------------------------------ plausibility
+
+// Values no payroll holds: they come from a slip of the hand or a damaged file, and a later
+// computation would carry them into every total. The entry windows and imports refuse them.
+constexpr double kLargestAmount = 1e12;
+constexpr int kFirstYear = 1900, kLastYear = 2100;
+
+struct PlausibleFields {
+    std::vector<int> amounts, dates;
+    int empno = -1;
+    bool resolved = false;
+};
+
+std::string fieldText(const Value& v) {
+    std::string s = v.toString();
+    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+// Tables whose rows belong to an employee of payrf01: the month's transactions and the tax
+// history. Other tables with an employee number (archives of closed months, family, courses)
+// keep rows of employees who have left.
+bool belongsToEmployee(const std::string& table) { return table == "payrf00" || table == "payrf04"; }
+
+bool employeeExists(Database& db, const std::string& empno) {
+    db.flushPending(db.tableState("payrf01"));
+    Stmt s = db.prepare("SELECT 1 FROM " + quoteIdent(db.storedName("payrf01")) + " WHERE EMPNO = ?1 LIMIT 1");
+    s.bind(1, Value(empno));
+    return s.step();
+}
+
+void checkPlausible(Dataset& d, PlausibleFields& f, const std::string& table) {
+    if (!f.resolved) {
+        for (int i = 0; i < static_cast<int>(d.fieldCount()); ++i) {
+            const FieldDef& def = d.fieldDef(i);
+            if (d.fieldKind(i) != FieldKind::Data) continue;
+            if (def.type == FieldType::Float) f.amounts.push_back(i);
+            else if (def.type == FieldType::Date) f.dates.push_back(i);
+            if (iequals(def.name, "EMPNO") && def.type == FieldType::Text) f.empno = i;
+        }
+        f.resolved = true;
+    }
+    if (f.empno >= 0) {
+        // Employee numbers are kept in capitals, so that "e001" never stands beside "E001".
+        const Value v = d.value(f.empno);
+        if (!v.isNull()) {
+            std::string up = toUpper(v.toString());
+            if (up != v.toString()) d.setValue(f.empno, Value(up));
+        }
+    }
+    for (int i : f.amounts) {
+        const Value v = d.value(i);
+        if (v.isNull()) continue;
+        const double x = v.toDouble();
+        if (!std::isfinite(x) || std::fabs(x) > kLargestAmount)
+            throw EngineError("Table " + table + ", field " + d.fieldDef(i).name + ": " + fieldText(v) +
+                              " is not a plausible amount (at most 1,000,000,000,000 in size)");
+    }
+    for (int i : f.dates) {
+        const Value v = d.value(i);
+        if (v.isNull()) continue;
+        const Date dt = v.toDate();
+        if (dt.year < kFirstYear || dt.year > kLastYear)
+            throw EngineError("Table " + table + ", field " + d.fieldDef(i).name + ": " + fieldText(v) +
+                              " is not a plausible date (years 1900 to 2100)");
+    }
+    if (f.empno >= 0 && belongsToEmployee(table) && d.state() == DatasetState::Insert) {
+        const std::string empno = d.value(f.empno).toString();
+        if (!empno.empty() && !employeeExists(d.database(), empno))
+            throw EngineError("Table " + table + ", field " + d.fieldDef(f.empno).name + ": there is no employee " +
+                              fieldText(Value(empno)));
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ rules by table
@@ -176,6 +250,13 @@ void TdmPayroll::AttachRecordRules(Table& t) {
         };
         t.beforePost = [](Dataset& d) { checkBankRef(static_cast<Table&>(d)); };
     }
+    // Every table: implausible amounts and dates are refused, employee numbers kept in capitals.
+    auto own = t.beforePost;
+    auto fields = std::make_shared<PlausibleFields>();
+    t.beforePost = [own, fields, n](Dataset& d) {
+        checkPlausible(d, *fields, n);
+        if (own) own(d);
+    };
 }
 
 // ------------------------------------------------------------------ calculated fields

@@ -511,13 +511,9 @@ TextOptions ReportPreparer::textOptions() const {
     return o;
 }
 
-int ExportCurrent(ReportPreparer& p, const std::string& path, Format f) {
+ExportResult ExportCurrent(ReportPreparer& p, const std::string& path, Format f) {
     if (!p.current()) throw ReportError(kNotAvailable);
-    if (f == Format::Text) {
-        TextSink sink(path, p.textOptions());
-        return layout(*p.current(), sink);
-    }
-    return exportReport(*p.current(), path, f);
+    return exportReportFiles(*p.current(), path, f, p.textOptions());
 }
 
 }  // namespace zuna::report

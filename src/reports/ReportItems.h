@@ -172,7 +172,7 @@ private:
 // ReportError for an unknown name or variant, RightsRefused, ReportRefused.
 void PrepareCommand(ReportPreparer& p, const std::string& command, const ReportOptions& o);
 
-// Exports the current report to a file in the given format.
-int ExportCurrent(ReportPreparer& p, const std::string& path, Format f);
+// Exports the current report to a file in the given format (NothingToPrint when it has no row).
+ExportResult ExportCurrent(ReportPreparer& p, const std::string& path, Format f);
 
 }  // namespace zuna::report

@@ -94,13 +94,11 @@ TEST_F(EmployeeEntry, NumberBoxFindsOrLeavesAloneWithoutCreating) {
 }
 
 TEST_F(EmployeeEntry, CreationLandsWholeOrNotAtAll) {
-    // A transaction record left behind for 0009 (by an earlier import, say) blocks the creation:
-    // no master record and no history rows may be written without it.
-    dm->Transactions.clearMaster();
-    dm->Transactions.append();
-    dm->Transactions.setString("EMPNO", "0009");
-    dm->Transactions.post();
-    dm->Transactions.setMaster(&dm->payroll, "EMPNO", "EMPNO");
+    // A transaction record left behind for 0009 (by a database of an older version, say; the
+    // record rules refuse such a row today) blocks the creation: no master record and no
+    // history rows may be written without it.
+    dm->db().exec("INSERT INTO payrf00 (EMPNO) VALUES ('0009')");
+    dm->db().bump(dm->db().tableState("payrf00"));
 
     EXPECT_THROW(logic->NumberBoxExit("0009", [](const std::string&) { return true; }), EngineError);
     EXPECT_EQ(rows("payrf01", "0009"), 0);

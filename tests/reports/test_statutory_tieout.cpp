@@ -111,15 +111,16 @@ void expectInExports(ReportPreparer& p, const std::string& dir, double figure, c
     const std::string base = dir + "/" + CommandName(what);
     ExportCurrent(p, base + ".txt", Format::Text);
     EXPECT_NE(slurp(base + ".txt").find(text), std::string::npos) << what << ": " << text << " not in the text export";
-    ExportCurrent(p, base + ".csv", Format::Csv);
-    const std::string csv = slurp(base + ".csv");
-    ExportCurrent(p, base + "-2.csv", Format::Csv);
-    EXPECT_EQ(csv, slurp(base + "-2.csv")) << what << ": two exports differ";
+    // The totals are marked rows of the XML export (the CSV carries the detail rows only).
+    ExportCurrent(p, base + ".xml", Format::Xml);
+    const std::string csv = slurp(base + ".xml");
+    ExportCurrent(p, base + "-2.xml", Format::Xml);
+    EXPECT_EQ(csv, slurp(base + "-2.xml")) << what << ": two exports differ";
     std::ostringstream plain;
     plain.precision(15);
     plain << figure;
     EXPECT_TRUE(csv.find(text) != std::string::npos || csv.find(plain.str()) != std::string::npos)
-        << what << ": " << text << " not in the CSV export";
+        << what << ": " << text << " not in the XML export";
     ExportCurrent(p, base + ".pdf", Format::Pdf);
     if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
         const std::string pdf = run("pdftotext -layout '" + base + ".pdf' - 2>/dev/null");

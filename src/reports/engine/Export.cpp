@@ -1,6 +1,16 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
+#include <QFile>
+
+#include "reports/engine/DataExport.h"
 #include "reports/engine/Layout.h"
 #include "reports/engine/Render.h"
 
@@ -34,6 +44,8 @@ const char* formatExtension(Format f) {
     return "";
 }
 
+bool isDataFormat(Format f) { return f == Format::Csv || f == Format::Xlsx || f == Format::Xml; }
+
 std::unique_ptr<PageSink> makeSink(Format f, const std::string& path) {
     switch (f) {
         case Format::Pdf: return std::make_unique<PdfSink>(path);
@@ -46,21 +58,105 @@ std::unique_ptr<PageSink> makeSink(Format f, const std::string& path) {
     throw ReportError("Unknown export format");
 }
 
+// ------------------------------------------------------------------ output files
+
+void checkOutputFolder(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p(path);
+    fs::path folder = p.parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        throw ReportError("Cannot write " + path + ": the folder " + folder.string() + " does not exist");
+    if (fs::is_directory(p, ec)) throw ReportError("Cannot write " + path + ": it is a folder");
+}
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+    checkOutputFolder(path_);
+    std::filesystem::path p(path_);
+    temp_ = (p.parent_path() / ("." + p.filename().string() + "." + std::to_string(::getpid()) + ".part")).string();
+}
+
+OutputFile::~OutputFile() {
+    if (!done_) std::remove(temp_.c_str());
+}
+
+void OutputFile::commit() {
+    std::error_code ec;
+    if (!std::filesystem::exists(temp_, ec)) throw ReportError("Cannot write " + path_ + ": nothing was written");
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0)
+        throw ReportError("Cannot write " + path_ + ": " + std::strerror(errno));
+    done_ = true;
+}
+
+// ------------------------------------------------------------------ exports
+
 void exportDocument(const Document& doc, const std::string& path, Format f) {
-    auto sink = makeSink(f, path);
-    replay(doc, *sink);
+    if (f == Format::Png) {
+        checkOutputFolder(path);
+        PngSink sink(path);
+        replay(doc, sink);
+        return;
+    }
+    OutputFile out(path);
+    {
+        auto sink = makeSink(f, out.temp());
+        replay(doc, *sink);
+    }
+    out.commit();
+}
+
+bool hasRows(Report& report) {
+    RowSource* src = report.dataSource();
+    return !src || src->first();
+}
+
+ExportResult exportReportFiles(Report& report, const std::string& path, Format f, const TextOptions& text) {
+    ExportResult res;
+    if (!hasRows(report)) throw NothingToPrint();
+    if (f == Format::Png) {
+        checkOutputFolder(path);
+        PngSink sink(path);
+        res.pages = layout(report, sink);
+        res.files = sink.files();
+        return res;
+    }
+    OutputFile out(path);
+    if (isDataFormat(f)) {
+        DataTable t = collectData(report);
+        res.rows = t.detailRows();
+        if (f == Format::Xlsx) {
+            writeDataXlsx(t, out.temp());
+        } else if (f == Format::Csv) {
+            std::ofstream file(out.temp(), std::ios::binary);
+            if (!file) throw ReportError("Cannot write " + path + ": " + std::strerror(errno));
+            writeDataCsv(t, file);
+            file.close();
+            if (!file) throw ReportError("Cannot write " + path + ": the write failed");
+        } else {
+            QFile file(QString::fromStdString(out.temp()));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw ReportError("Cannot write " + path + ": " + file.errorString().toStdString());
+            writeDataXml(t, &file);
+            file.close();
+            if (file.error() != QFileDevice::NoError) throw ReportError("Cannot write " + path + ": the write failed");
+        }
+    } else {
+        std::unique_ptr<PageSink> sink =
+            f == Format::Text ? std::make_unique<TextSink>(out.temp(), text) : makeSink(f, out.temp());
+        res.pages = layout(report, *sink);
+        sink.reset();  // closes the file
+    }
+    out.commit();
+    res.files.push_back(path);
+    return res;
 }
 
 int exportReport(Report& report, const std::string& path, Format f) {
-    if (f == Format::Text) {
-        TextOptions o;
-        o.charsPerInch = report.textDensity.charsPerInch;
-        o.linesPerInch = report.textDensity.linesPerInch;
-        TextSink sink(path, o);
-        return layout(report, sink);
-    }
-    auto sink = makeSink(f, path);
-    return layout(report, *sink);
+    TextOptions text;
+    text.charsPerInch = report.textDensity.charsPerInch;
+    text.linesPerInch = report.textDensity.linesPerInch;
+    ExportResult r = exportReportFiles(report, path, f, text);
+    return isDataFormat(f) ? static_cast<int>(r.rows) : r.pages;
 }
 
 }  // namespace zuna::report

@@ -157,7 +157,9 @@ std::string PngSink::numbered(int n) const {
 }
 
 void PngSink::save(const QImage& img, const std::string& file) {
-    if (!img.save(QString::fromStdString(file), "PNG")) throw ReportError("Cannot write the image " + file);
+    OutputFile out(file);  // each image under a temporary name until it is complete
+    if (!img.save(QString::fromStdString(out.temp()), "PNG")) throw ReportError("Cannot write the image " + file);
+    out.commit();
     files_.push_back(file);
 }
 

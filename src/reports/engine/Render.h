@@ -192,9 +192,48 @@ enum class Format { Pdf, Text, Csv, Xlsx, Xml, Png };
 // From the file name's extension (.pdf, .txt, .csv, .xlsx, .xml, .png, any case).
 bool formatFromPath(const std::string& path, Format& out);
 const char* formatExtension(Format f);  // "pdf", "txt", ...
+// Spreadsheet, CSV and XML carry a report's data (DataExport.h); the others its pages.
+bool isDataFormat(Format f);
 std::unique_ptr<PageSink> makeSink(Format f, const std::string& path);
+// Writes a laid-out document; the data formats get its pages as rows (tableRows).
 void exportDocument(const Document& doc, const std::string& path, Format f);
-// Lays the report out and writes it page by page; returns the number of pages.
+
+// False when the report's data source has no row: there is nothing to print.
+bool hasRows(Report& report);
+// A report whose data source has no row: nothing is written.
+struct NothingToPrint : ReportError {
+    NothingToPrint() : ReportError("nothing to print") {}
+};
+
+// A file written under a temporary name beside it and renamed over it when complete, so that
+// a failed or interrupted export never leaves a partial file under the asked name. The
+// folder must exist: else one ReportError naming it.
+class OutputFile {
+public:
+    explicit OutputFile(std::string path);
+    ~OutputFile();  // removes the temporary file unless committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    const std::string& temp() const { return temp_; }
+    const std::string& path() const { return path_; }
+    void commit();  // ReportError naming the path when the rename fails
+
+private:
+    std::string path_, temp_;
+    bool done_ = false;
+};
+// ReportError naming the folder when the file's folder does not exist or is not a folder.
+void checkOutputFolder(const std::string& path);
+
+struct ExportResult {
+    int pages = 0;                   // of the page formats
+    size_t rows = 0;                 // detail rows of the data formats
+    std::vector<std::string> files;  // written, in order (several for a PNG of several pages)
+};
+// Lays the report out and writes it (page by page for the page formats), or collects its
+// data for the data formats. NothingToPrint when its data source has no row.
+ExportResult exportReportFiles(Report& report, const std::string& path, Format f, const TextOptions& text = {});
+// The same; returns the number of pages (of detail rows for the data formats).
 int exportReport(Report& report, const std::string& path, Format f);
 
 }  // namespace zuna::report

@@ -26,6 +26,7 @@ namespace zuna::report {
 class Report;
 class Band;
 class Layouter;
+class DataCollector;
 
 class ReportError : public std::runtime_error {
 public:
@@ -85,6 +86,12 @@ public:
     std::function<double()> numberValue;    // Number: called each time the band prints
     QImage image;                           // Image: drawn into the box keeping its proportions
 
+    // Data exports: the column heading of this element's value. Unset: the column-header
+    // labels above it, else the label left of it on the same line, else its name or field.
+    // exportAs("") leaves the element out of data exports. Labels are never exported.
+    std::string column;
+    bool columnSet = false;
+
     bool isText() const { return kind <= ElementKind::Number; }
 
     Element& named(std::string n) { name = std::move(n); return *this; }
@@ -101,10 +108,24 @@ public:
     Element& followBand(bool on = true) { stretchWithBand = on; return *this; }
     Element& pen(double mm) { penWidth = mm; return *this; }
     Element& show(bool on) { visible = on; return *this; }
+    Element& exportAs(std::string heading) { column = std::move(heading); columnSet = true; return *this; }
 
 private:
     friend class Layouter;
+    friend class DataCollector;
     int fieldIndex_ = -1;  // resolved against the data source when a layout starts
+};
+
+// The cells one printing of a band gives to a data export (see Band::exportCells). A column
+// is named by its heading; columns appear in the order they are first given.
+class DataRow {
+public:
+    virtual ~DataRow() = default;
+    // A number, written with the mask's decimals (the printed value) and the mask as the
+    // spreadsheet's number format.
+    virtual void number(const std::string& column, double value, const std::string& mask = {}) = 0;
+    virtual void text(const std::string& column, const std::string& value) = 0;
+    virtual void date(const std::string& column, int year, int month, int day) = 0;
 };
 
 enum class BandType : unsigned char { Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
@@ -162,8 +183,14 @@ public:
     // True while a group header is printed again at the top of a page or column.
     bool reprinting() const { return reprinting_; }
 
+    // Data exports: when set, called after beforePrint each time the band prints, with the data
+    // source on the band's row; it gives the band's cells instead of its elements (a payslip
+    // line gives its caption as the column and its amount as the value).
+    std::function<void(DataRow&)> exportCells;
+
 private:
     friend class Layouter;
+    friend class DataCollector;
     Element& add(ElementKind kind, double x, double y, double w, double h);
     Report& report_;
     BandType type_;
@@ -184,6 +211,11 @@ public:
 
     std::function<std::string()> key;  // evaluated on each row; a group without a key is off
     bool enabled = true;               // off: no header, no footer, no key
+
+    // Data exports: the group's column (the group's name when empty) and its value on each
+    // row (the key when unset).
+    std::string exportHeading;
+    std::function<std::string()> exportValue;
 
     Band& header() { return *header_; }
     Band& footer();  // created on first use
@@ -211,6 +243,7 @@ public:
 
 private:
     friend class Layouter;
+    friend class DataCollector;
     friend class Report;
     Sum(std::string field, std::function<double()> value) : field_(std::move(field)), value_(std::move(value)) {}
     void reset(size_t levels);
@@ -267,8 +300,17 @@ public:
     Sum& addSum(std::function<double()> value);   // any value, read when the detail prints
 
     // Called as each layout pass starts (a report asking for the page count is laid out
-    // twice): reset the form's own running values here.
+    // twice): reset the form's own running values here. Data exports call it too.
     std::function<void()> onStart;
+
+    // Data exports (spreadsheet, CSV, XML; DataExport.h). A list needs nothing more: each
+    // printing of the detail band is one row, its fields, computed texts and numbers the
+    // columns (headed as Element::exportAs tells), the keys of the groups in use come first;
+    // group footers and the summary give total rows, their numbers under the column they
+    // stand below. A form that is not a list (a payslip, a tax card, a letter) sets
+    // recordGroup to the group of one record (one employee): then one row per printing of
+    // that group, the cells of all its bands together (Band::exportCells).
+    Group* recordGroup = nullptr;
 
     // While laying out: the number of the page being filled, and the number of pages of the
     // document (0 in the first pass; asking for it makes the layout run a second pass).
@@ -280,6 +322,7 @@ public:
 
 private:
     friend class Layouter;
+    friend class DataCollector;
     Band& slot(std::unique_ptr<Band>& b, BandType type, const char* name);
     std::unique_ptr<Band> title_, pageHeader_, columnHeader_, detail_, summary_, pageFooter_;
     std::vector<std::unique_ptr<Group>> groups_;

@@ -39,6 +39,15 @@ bool DatasetSource::isNumeric(int field) const {
 
 bool DatasetSource::isNull(int field) { return ds_.isNull(field); }
 
+bool DatasetSource::isDate(int field) const { return ds_.fieldDef(field).type == FieldType::Date; }
+
+bool DatasetSource::date(int field, int& y, int& m, int& d) {
+    const Date v = ds_.asDate(field);
+    if (v.isNull()) return false;
+    y = v.year, m = v.month, d = v.day;
+    return true;
+}
+
 // ------------------------------------------------------------------ MemorySource
 
 MemorySource::MemorySource(std::vector<std::string> fields) : fields_(std::move(fields)) {

@@ -27,6 +27,9 @@ public:
     virtual double number(int field) = 0;                       // 0 for null
     virtual bool isNumeric(int /*field*/) const { return false; }   // masks apply; spreadsheets get numbers
     virtual bool isNull(int /*field*/) { return false; }
+    // A date field: exports write it as a date. text() shows it; date() gives its parts.
+    virtual bool isDate(int /*field*/) const { return false; }
+    virtual bool date(int /*field*/, int& /*y*/, int& /*m*/, int& /*d*/) { return false; }
 };
 
 // A dataset of the engine layer (table or query): opened on first() when closed.
@@ -43,6 +46,8 @@ public:
     double number(int field) override;
     bool isNumeric(int field) const override;
     bool isNull(int field) override;
+    bool isDate(int field) const override;
+    bool date(int field, int& y, int& m, int& d) override;
 
 private:
     Dataset& ds_;

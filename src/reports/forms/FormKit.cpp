@@ -66,6 +66,9 @@ void SortGroups::add(Report& r, RowReader& row, const Names& n,
         std::string key = g.key, field = g.field, cap = g.caption;
         Group& grp = r.addGroup(g.name, [&row, key] { return row.str(key); });
         *g.g = &grp;
+        // Exports: the group's column is "Branch", "Department", ... with the name it prints.
+        grp.exportHeading = cap.substr(0, cap.find(" :"));
+        grp.exportValue = [&row, field] { return row.str(field); };
         grp.header().height = kLine + 1;
         grp.header().addText([&row, cap, field] { return cap + row.str(field); }, 0, 0.5, 120, kLine).bold().named("heading");
         footer(grp, g.footer);

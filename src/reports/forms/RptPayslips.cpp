@@ -17,6 +17,52 @@ const char* kDaysMask = "###,##0";
 
 std::string money(double v) { return FormatMask(v, kAmountMask); }
 double whole(double v) { return static_cast<double>(Trunc(v)); }
+
+// A figure as the payslip prints it ("28,500.00", "-1,200.50", "12") read back as a number.
+bool printedFigure(const std::string& s, double& v, std::string& mask) {
+    std::string digits;
+    for (char c : s)
+        if (c != ',' && c != ' ') digits.push_back(c);
+    if (digits.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size()) return false;
+    mask = digits.find('.') == std::string::npos ? kDaysMask : kAmountMask;
+    return true;
+}
+
+// The cells of one payslip line in an export: one column per caption, the figures as numbers.
+void payslipCells(const PayslipLine& l, DataRow& row) {
+    auto figure = [&row](const std::string& column, const std::string& printed) {
+        double v = 0;
+        std::string mask;
+        if (printedFigure(printed, v, mask)) row.number(column, v, mask);
+        else if (!printed.empty()) row.text(column, printed);
+    };
+    auto caption = [](std::string c) {
+        while (!c.empty() && std::string(" =>:").find(c.back()) != std::string::npos) c.pop_back();
+        return c;
+    };
+    switch (l.kind) {
+        case SlipLine::Text:
+        case SlipLine::TextBold: {
+            auto colon = l.caption.find(" : ");
+            if (colon != std::string::npos) row.text(caption(l.caption.substr(0, colon)), Trim(l.caption.substr(colon + 3)));
+            break;
+        }
+        case SlipLine::Amount:
+        case SlipLine::AmountBold:
+            figure(caption(l.caption), l.a1);
+            if (!l.a2.empty()) figure(caption(l.caption) + " units", l.a2);
+            break;
+        case SlipLine::Summary:
+            figure(caption(l.caption) + " B/F+NEW", l.a1);
+            figure(caption(l.caption) + " CURR.", l.a2);
+            figure(caption(l.caption) + " C/FWD", l.a3);
+            break;
+        default: break;  // headings, rules and the month's message are not data
+    }
+}
 }  // namespace
 
 PayslipRow::PayslipRow(Dataset& ds) : ds_(ds) {
@@ -333,6 +379,8 @@ void PayslipForm::build() {
     // The next payslip starts in a new column.
     g.footer().height = 0;
     g.footer().alignToBottom = true;
+    // Exported as data: one row per payslip, its figures as columns.
+    r.recordGroup = &g;
 
     Band& d = r.detail();
     d.height = h;
@@ -375,6 +423,7 @@ void PayslipForm::build() {
         }
         return true;
     };
+    d.exportCells = [src](DataRow& row) { payslipCells(src->line(), row); };
     r.onStart = [this] {
         lastBranch_.clear(), lastPayment_.clear();
         if (source_ && source_->first()) {

@@ -63,13 +63,17 @@ TfmPreview::TfmPreview(QWidget* parent) : QMainWindow(parent) {
 }
 
 void TfmPreview::setDocument(Document doc) {
+    report_ = nullptr;
     doc_ = std::move(doc);
     if (!doc_.name.empty()) setWindowTitle(QString::fromStdString(doc_.name));
     page_ = doc_.pages.empty() ? -1 : 0;
     showPage();
 }
 
-void TfmPreview::showReport(Report& report) { setDocument(zuna::report::layout(report)); }
+void TfmPreview::showReport(Report& report) {
+    setDocument(zuna::report::layout(report));
+    report_ = &report;  // spreadsheets, CSV and XML are written from its data
+}
 
 double TfmPreview::screenDpi() const {
     const QScreen* s = screen();
@@ -152,7 +156,10 @@ bool TfmPreview::exportTo(const QString& path) {
         return false;
     }
     try {
-        exportDocument(doc_, path.toStdString(), f);
+        if (report_ && isDataFormat(f))
+            exportReport(*report_, path.toStdString(), f);
+        else
+            exportDocument(doc_, path.toStdString(), f);
     } catch (const std::exception& e) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(e.what()));
         return false;

@@ -45,6 +45,7 @@ private:
     double screenDpi() const;
 
     Document doc_;
+    Report* report_ = nullptr;  // the report shown, when shown by showReport
     int page_ = -1;
     double zoom_ = 1.0;
     QScrollArea* scroll_;

@@ -285,7 +285,7 @@ void TRepForm::closeEvent(QCloseEvent* e) {
 void TRepForm::PreviewClick() {
     // The report of the item now selected, from the fields as they are now.
     messageShown_ = false;
-    if (!prepareSelected() || !prep_->current()) {
+    if (!prepareSelected() || !prep_->current() || !hasRows(*prep_->current())) {  // nothing to print
         if (!messageShown_) ui::MessageDlg(this, QString::fromUtf8(kNotAvailable), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     }
@@ -298,7 +298,7 @@ void TRepForm::PreviewClick() {
 
 void TRepForm::PrintClick() {
     messageShown_ = false;
-    if (!prepareSelected() || !prep_->current()) {
+    if (!prepareSelected() || !prep_->current() || !hasRows(*prep_->current())) {  // nothing to print
         if (!messageShown_) ui::MessageDlg(this, QString::fromUtf8(kNotAvailable), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     }

@@ -91,7 +91,7 @@ TEST_F(CommandLine, WhatAUsageDoesNotShowIsRefusedBeforeAnythingIsDone) {
         {{"report", "payslips", "netpay", "--format", "txt", "--out", out}, "'netpay'"},
         {{"export", "payrf01", "--out", out, "--with-everything"}, "--with-everything"},
         {{"import", "payrf01", csv, "--replace=yes"}, "takes no value"},
-        {{"import", "payrf01", csv, csv}, "unexpected argument"},
+        {{"import", "payrf01", csv, csv}, "name a table and a file for each import"},
         {{"tables", "--demo"}, "--demo"},
         {{"export", "payrf01", "--out"}, "needs a value"},
         // Usages with alternative forms.

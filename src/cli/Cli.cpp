@@ -94,7 +94,7 @@ static void printHelp(std::ostream& out) {
 
 namespace {
 
-struct OptionSpec {
+struct OptionRule {
     bool isSwitch = false;
     bool repeatable = false;  // "--name VALUE ...": may be given more than once
     std::string placeholder;           // as written: FILE, pdf|txt
@@ -111,8 +111,8 @@ struct Form {
     bool repeats = false;  // the last positional may repeat
 };
 
-struct UsageSpec {
-    std::map<std::string, OptionSpec> options;
+struct UsageRules {
+    std::map<std::string, OptionRule> options;
     std::vector<Form> forms;
 };
 
@@ -157,7 +157,7 @@ bool literalPiece(const std::string& p) {
     return !isPlaceholderWord(p);
 }
 
-UsageSpec parseUsage(const std::string& usage) {
+UsageRules parseUsage(const std::string& usage) {
     // Words; a "|" written against a placeholder, a bracket or "..." ("ABBR|list", "X]|set")
     // separates alternative forms, while one between literal words ("pdf|txt") lists the values.
     std::vector<std::string> raw;
@@ -185,8 +185,8 @@ UsageSpec parseUsage(const std::string& usage) {
         if (closed) *closed = c;
         return t.substr(b, e - b);
     };
-    UsageSpec spec;
-    spec.forms.emplace_back();
+    UsageRules accepted;
+    accepted.forms.emplace_back();
     int depth = 0;
     std::string lastOption;  // the valued option just read, for a "..." after its value
     for (size_t i = 0; i < raw.size(); ++i) {
@@ -196,21 +196,21 @@ UsageSpec parseUsage(const std::string& usage) {
         int opens = 0, closes = 0;
         for (char c : t) opens += c == '[' || c == '(', closes += c == ']' || c == ')';
         if (core == "|") {
-            if (depth == 0) spec.forms.emplace_back();
+            if (depth == 0) accepted.forms.emplace_back();
         } else if (core == "...") {
             if (!lastOption.empty()) {
                 // "--name VALUE ...": the option may come again; without other arguments, more
                 // values may also follow as arguments.
-                spec.options[lastOption].repeatable = true;
-                if (spec.forms.back().positional.empty()) {
-                    spec.forms.back().positional.push_back(Positional{"...", {}});
-                    spec.forms.back().repeats = true;
+                accepted.options[lastOption].repeatable = true;
+                if (accepted.forms.back().positional.empty()) {
+                    accepted.forms.back().positional.push_back(Positional{"...", {}});
+                    accepted.forms.back().repeats = true;
                 }
             } else {
-                spec.forms.back().repeats = true;
+                accepted.forms.back().repeats = true;
             }
         } else if (core.rfind("--", 0) == 0 && core.size() > 2) {
-            OptionSpec o;
+            OptionRule o;
             const std::string name = core.substr(2);
             const bool next = i + 1 < raw.size();
             std::string nextCore = next ? strip(raw[i + 1], nullptr) : std::string();
@@ -222,7 +222,7 @@ UsageSpec parseUsage(const std::string& usage) {
                 const std::string& n = raw[++i];
                 for (char c : n) opens += c == '[' || c == '(', closes += c == ']' || c == ')';
             }
-            spec.options[name] = o;
+            accepted.options[name] = o;
             lastOption = o.isSwitch ? std::string() : name;
             depth += opens - closes;
             if (depth < 0) depth = 0;
@@ -232,16 +232,16 @@ UsageSpec parseUsage(const std::string& usage) {
             Positional p;
             if (core.size() > 3 && core.compare(core.size() - 3, 3, "...") == 0) {
                 core.resize(core.size() - 3);
-                spec.forms.back().repeats = true;
+                accepted.forms.back().repeats = true;
             }
             p.placeholder = core;
             p.choices = literalChoices(core, true);
-            spec.forms.back().positional.push_back(p);
+            accepted.forms.back().positional.push_back(p);
         }
         depth += opens - closes;
         if (depth < 0) depth = 0;
     }
-    return spec;
+    return accepted;
 }
 
 bool sameWord(const std::string& a, const std::string& b) { return iequals(a, b); }
@@ -251,7 +251,7 @@ bool allDigits(const std::string& s) {
 }
 
 // Range of the placeholders whose meaning is fixed; empty when the value is fine.
-std::string checkValue(const std::string& option, const OptionSpec& o, const std::string& v) {
+std::string checkValue(const std::string& option, const OptionRule& o, const std::string& v) {
     if (!o.choices.empty()) {
         for (const auto& c : o.choices)
             if (sameWord(c, v)) return {};
@@ -277,9 +277,9 @@ std::string checkValue(const std::string& option, const OptionSpec& o, const std
     return {};
 }
 
-const std::map<std::string, OptionSpec>& globalOptions() {
-    static const std::map<std::string, OptionSpec> g = [] {
-        std::map<std::string, OptionSpec> m;
+const std::map<std::string, OptionRule>& globalOptions() {
+    static const std::map<std::string, OptionRule> g = [] {
+        std::map<std::string, OptionRule> m;
         m["data"].placeholder = "DIR";
         m["user"].placeholder = "NAME";
         m["password"].placeholder = "PW";
@@ -294,9 +294,9 @@ std::string usageLine(const Command& c) { return "zuna " + c.name + (c.usage.emp
 // Everything after the program's name, read against one command's usage. The command's own name
 // is the first positional and is taken out.
 Args parseFor(const std::vector<std::string>& v, const Command* cmd) {
-    UsageSpec spec = cmd ? parseUsage(cmd->usage) : UsageSpec{};
-    for (const auto& [n, o] : globalOptions()) spec.options.emplace(n, o);
-    if (!cmd) spec.options["version"].isSwitch = true;
+    UsageRules accepted = cmd ? parseUsage(cmd->usage) : UsageRules{};
+    for (const auto& [n, o] : globalOptions()) accepted.options.emplace(n, o);
+    if (!cmd) accepted.options["version"].isSwitch = true;
     const std::string hint = cmd ? " (zuna " + cmd->name + " --help shows its usage)" : " (zuna --help lists the commands)";
     Args a;
     bool optionsEnded = false;
@@ -311,10 +311,10 @@ Args parseFor(const std::vector<std::string>& v, const Command* cmd) {
             const auto eq = name.find('=');
             const bool inlineValue = eq != std::string::npos;
             if (inlineValue) val = name.substr(eq + 1), name = name.substr(0, eq);
-            auto it = spec.options.find(name);
-            if (it == spec.options.end())
+            auto it = accepted.options.find(name);
+            if (it == accepted.options.end())
                 throw CliError((cmd ? cmd->name + " has no option --" : "unknown option --") + name + hint, 2);
-            const OptionSpec& o = it->second;
+            const OptionRule& o = it->second;
             if (a.has(name) && !o.repeatable) throw CliError("option --" + name + " is given twice", 2);
             if (o.isSwitch) {
                 if (inlineValue) throw CliError("option --" + name + " takes no value", 2);
@@ -344,7 +344,7 @@ Args parseFor(const std::vector<std::string>& v, const Command* cmd) {
     const auto& p = a.positional;
     std::string best;
     int bestMatched = -1;
-    for (const Form& f : spec.forms) {
+    for (const Form& f : accepted.forms) {
         std::string bad;
         int matched = 0;
         for (size_t i = 0; i < p.size(); ++i) {

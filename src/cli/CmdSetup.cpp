@@ -226,7 +226,7 @@ int paycodeCmd(Context& c) {
         throw CliError(e.what(), 2);
     }
     if (fno > 60) throw CliError("Pay codes run from 1 to 60: code " + std::to_string(fno) + " has no slot", 2);
-    PayCodeSpec s;
+    PayCodeFields s;
     s.fno = fno;
     if (c.args.has("name")) s.name = c.args.get("name");
     if (c.args.has("taxable")) s.taxable = parseYesNo(c.args.get("taxable"), "taxable");

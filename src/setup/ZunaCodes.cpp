@@ -122,7 +122,7 @@ int ParsePayCodeNumber(const std::string& text) {
 
 namespace {
 
-void applySpec(Table& t, const PayCodeSpec& s) {
+void applySpec(Table& t, const PayCodeFields& s) {
     if (s.name) t.setString("FNAME", *s.name);
     if (s.taxable) t.setBoolean("TAXABLE", *s.taxable);
     if (s.changes) t.setBoolean("RECUR", *s.changes);
@@ -169,7 +169,7 @@ void payCodeWork(TdmPayroll& dm, F&& work) {
 
 }  // namespace
 
-void addPayCode(TdmPayroll& dm, const PayCodeSpec& s) {
+void addPayCode(TdmPayroll& dm, const PayCodeFields& s) {
     if (s.fno < 1) throw SetupRefused(kInvalidCode);
     payCodeWork(dm, [&](Table& t) {
         t.append();
@@ -179,7 +179,7 @@ void addPayCode(TdmPayroll& dm, const PayCodeSpec& s) {
     });
 }
 
-void setPayCode(TdmPayroll& dm, const PayCodeSpec& s) {
+void setPayCode(TdmPayroll& dm, const PayCodeFields& s) {
     payCodeWork(dm, [&](Table& t) {
         if (!locateCode(t, s.fno)) throw SetupRefused("There is no pay code " + std::to_string(s.fno));
         t.edit();

@@ -53,7 +53,7 @@ private:
 };
 
 // A pay code as the command line gives it; unset fields keep their value (or the new-code default).
-struct PayCodeSpec {
+struct PayCodeFields {
     int fno = 0;
     std::optional<std::string> name;
     std::optional<bool> taxable, changes;
@@ -64,8 +64,8 @@ struct PayCodeSpec {
 };
 // Adds, changes or deletes a code on the shared table (the user's view of it), each in one
 // transaction, through the rules above. SetupRefused or EngineError on refusal, nothing written.
-void addPayCode(TdmPayroll& dm, const PayCodeSpec& s);
-void setPayCode(TdmPayroll& dm, const PayCodeSpec& s);
+void addPayCode(TdmPayroll& dm, const PayCodeFields& s);
+void setPayCode(TdmPayroll& dm, const PayCodeFields& s);
 void deletePayCode(TdmPayroll& dm, int fno);
 
 // Reads a pay-code number typed into the code box. Not a number: the conversion message;

@@ -32,8 +32,8 @@ const std::vector<std::string> kSetupTables = {"payrf03", "payusrs", "paysys",  
                                                "paylasc", "payrf02m", "payrf02", "PayBranch", "paydept",
                                                "paysect", "payjobt", "payrf06", "payrf13", "payrf15"};
 
-PayCodeSpec spec(int fno, const std::string& name) {
-    PayCodeSpec s;
+PayCodeFields codeFields(int fno, const std::string& name) {
+    PayCodeFields s;
     s.fno = fno;
     s.name = name;
     return s;
@@ -318,9 +318,9 @@ TEST(Refusals, LeaveEveryTableAsItWas) {
              }
          },
          "Pay code 1 is held by "},
-        {"code below 1", [&] { addPayCode(dm, spec(0, "Nothing")); }, "Invalid Code Entered !!"},
-        {"code above 60", [&] { addPayCode(dm, spec(61, "Nowhere")); }, "Pay codes run from 1 to 60"},
-        {"existing code", [&] { addPayCode(dm, spec(2, "Twice")); }, "Pay code 2 already exists"},
+        {"code below 1", [&] { addPayCode(dm, codeFields(0, "Nothing")); }, "Invalid Code Entered !!"},
+        {"code above 60", [&] { addPayCode(dm, codeFields(61, "Nowhere")); }, "Pay codes run from 1 to 60"},
+        {"existing code", [&] { addPayCode(dm, codeFields(2, "Twice")); }, "Pay code 2 already exists"},
         {"repeated department", [&] { addCode(dm, *FindCodeListKind("department"), entry(firstDept, "Again")); },
          "The department code " + firstDept + " already exists"},
         {"repeated branch in other case",

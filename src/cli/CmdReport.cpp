@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/fmVarGlobal.h"
+#include "calc/InputStamp.h"
 #include "cli/Cli.h"
 #include "reports/ReportItems.h"
 
@@ -120,6 +121,8 @@ int report(Context& c) {
     } catch (const ReportError& e) {
         throw CliError(e.what(), 2);
     }
+    // Payslips and lists would print new inputs beside old totals: say so, and still write.
+    if (const std::string w = ComputationWarning(dm); !w.empty()) c.err << "zuna: " << w << "\n";
     // Fonts and painting need the application object; without a display, paint off screen.
     if (!QCoreApplication::instance()) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "ReportsFixture.h"
+#include "calc/InputStamp.h"
 #include "reports/gui/ZunaPrnDlg.h"
 #include "ui/Messages.h"
 
@@ -82,6 +83,28 @@ TEST_F(DialogItems, PreviewUsesFromAndToAsTheyAreAndTheSelectedItemOnly) {
     const std::string t = ReportsFixture::text(form.preparer());
     EXPECT_NE(t.find("Surname0002"), std::string::npos);
     EXPECT_EQ(t.find("Surname0001"), std::string::npos) << t;
+}
+
+TEST_F(DialogItems, PreviewAndPrintSayWhenTheInputsChangedSinceTheLastComputation) {
+    TRepForm form(f.dm());
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    form.PreviewClick();  // never computed: the clerk is told, the list still shows
+    EXPECT_EQ(messages, std::vector<std::string>{kInputsChanged});
+    EXPECT_EQ(form.preparer().current(), &form.preparer().netpay.report());
+
+    RecordComputation(f.dm());
+    messages.clear();
+    form.PreviewClick();
+    EXPECT_TRUE(messages.empty());
+
+    Table& t = f.dm().payroll;  // a figure keyed after the run
+    ASSERT_TRUE(t.locate("EMPNO", Value(std::string("0001"))));
+    t.edit();
+    t.setValue(t.field("NETT"), Value(1500.0));
+    t.post();
+    form.PreviewClick();
+    EXPECT_EQ(messages, std::vector<std::string>{kInputsChanged});
 }
 
 TEST_F(DialogItems, TestPayBetweenPreparationAndPreviewDoesNotShiftTheNetPayColumn) {

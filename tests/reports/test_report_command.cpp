@@ -76,6 +76,12 @@ TEST_F(ReportCommand, ListsNamesOptionsAndWritesAReport) {
     r = zuna({"report", "nssf-summary", "--format", "csv", "--out", dir.sub("nssf.csv")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Wrote"), std::string::npos);
+    EXPECT_EQ(r.err.find("Inputs changed"), std::string::npos) << r.err;
+    // A figure keyed after the run: the report is still written, with the note on stderr.
+    ASSERT_EQ(zuna({"tax-adjust", "0001", "100"}).code, 0);
+    r = zuna({"report", "nssf-summary", "--format", "csv", "--out", dir.sub("nssf2.csv")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("Inputs changed since the last computation: compute again before printing"), std::string::npos) << r.err;
 
     struct Bad { std::vector<std::string> args; int code; const char* says; };
     for (const Bad& b : {Bad{{"report", "payroll-analysis", "--out", dir.sub("x.pdf")}, 2, "Unknown report"},

@@ -1,6 +1,8 @@
 #include "app/Session.h"
 #include "reports/gui/ZunaPrnDlg.h"
 
+#include "calc/gui/ComputeWarning.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -289,6 +291,7 @@ void TRepForm::PreviewClick() {
         if (!messageShown_) ui::MessageDlg(this, QString::fromUtf8(kNotAvailable), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     }
+    WarnIfInputsChanged(this, dm_);  // the clerk is told, then the report shows as it stands
     auto* w = new TfmPreview(this);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
@@ -302,6 +305,7 @@ void TRepForm::PrintClick() {
         if (!messageShown_) ui::MessageDlg(this, QString::fromUtf8(kNotAvailable), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     }
+    WarnIfInputsChanged(this, dm_);  // the clerk is told, then the report shows as it stands
     QPrinter printer;
     QPrintDialog dlg(&printer, this);
     if (dlg.exec() != QDialog::Accepted) return;

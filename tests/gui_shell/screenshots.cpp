@@ -4,19 +4,22 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "app/Session.h"
 #include "app/gui/Commands.h"
-#include <QMdiSubWindow>
 #include "app/gui/EdLogin.h"
 #include "app/gui/main.h"
 #include "calc/gui/fmCalcpay.h"
 #include "period/gui/Closefm.h"
+#include "reports/gui/ZunaPrnDlg.h"
 #include "ShellFixture.h"
 
 using namespace zuna;
@@ -121,6 +124,12 @@ TEST(DISABLED_Screenshots, ClerkWindows) {
     shoot(folder, "transaction-entry" + tag);
     only("Reports");
     shoot(folder, "report-dialog" + tag);
+    if (auto* sub = main.mdiArea()->activeSubWindow())
+        if (auto* rep = qobject_cast<report::TRepForm*>(sub->widget())) {
+            auto* summary = qobject_cast<QListWidget*>(rep->pages()->widget(0));
+            auto found = summary->findItems("Payslips", Qt::MatchExactly);
+            if (!found.isEmpty()) summary->setCurrentItem(found.front());
+        }
     if (auto* sub = main.mdiArea()->activeSubWindow())
         for (auto* b : sub->widget()->findChildren<QPushButton*>())
             if (QString(b->text()).remove('&') == "Preview") b->click();

@@ -15,6 +15,7 @@
 
 #include "app/Session.h"
 #include "app/fmVarGlobal.h"
+#include "calc/InputStamp.h"
 #include "calc/Zunacalc.h"
 #include "data/Prepare.h"
 #include "data/ZunaData.h"
@@ -186,6 +187,20 @@ void BM_Compute(benchmark::State& state) {
     state.counters["rss_growth_MB"] = static_cast<double>(maxRssKb() - before) / 1024;
 }
 BENCHMARK(BM_Compute)->Name("Compute")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the "inputs changed since the last computation" check costs: the digest of the month's
+// input tables, taken at the end of every run and again when the status bar or a report asks
+// after a table was written.
+void BM_InputsDigest(benchmark::State& state) {
+    const int employees = static_cast<int>(state.range(0));
+    std::string folder = folderFor(employees);
+    TdmPayroll dm(Database::openAs(folder, "ADMIN", toUpper(kPassword)));
+    LoginActivate(dm);
+    if (!LoginUser(dm, "ADMIN", kPassword)) std::abort();
+    ActivateMain(dm);
+    for (auto _ : state) benchmark::DoNotOptimize(MonthInputsDigest(dm));
+}
+BENCHMARK(BM_InputsDigest)->Name("InputsDigest")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace zuna {
 
@@ -17,16 +18,27 @@ constexpr const char* kStampTable = "paystamp";
 constexpr const char* kInputTables[] = {"payrf01", "payrf00", "payrf04", "payrf07", "payrf06",
                                         "payrf03", "payrf08", "paynhif", "paylasc"};
 
+// A 64-bit digest taken eight bytes at a time (a byte-wise hash cost a third of a computation
+// run on a wide employee table).
 struct Fnv {
     std::uint64_t h = 1469598103934665603ull;
+    void mix(std::uint64_t w) {
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
     void add(const void* p, size_t n) {
         auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            mix(w);
         }
+        std::uint64_t tail = n;  // the length tells "ab" + "" from "a" + "b"
+        for (int k = 1; i < n; ++i, ++k) tail ^= static_cast<std::uint64_t>(b[i]) << (8 * k);
+        mix(tail);
     }
-    void addByte(unsigned char c) { add(&c, 1); }
+    void addByte(unsigned char c) { mix(0x100u | c); }
 };
 
 void digestTable(Database& db, const std::string& table, Fnv& a, Fnv& b) {
@@ -110,17 +122,59 @@ void RecordComputation(TdmPayroll& dm) {
     s.step();
 }
 
+namespace {
+// The last answer, and what the database looked like when it was given: rows changed through
+// this connection and commits by other connections. While neither moved, the answer stands (a
+// preview clicked again, the status bar refreshed) and the tables are not read again.
+struct LastCheck {
+    sqlite3* handle = nullptr;
+    std::string path;
+    std::uint64_t engineVersion = 0;  // moves on a restore through this connection too
+    int changes = -1;
+    long long dataVersion = -1;
+    std::string month;
+    bool current = false;
+};
+LastCheck& lastCheck() {
+    static LastCheck c;
+    return c;
+}
+std::pair<int, long long> writeMarks(Database& db) {
+    long long v = -1;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return {sqlite3_total_changes(db.handle()), v};
+}
+}  // namespace
+
 bool ComputationCurrent(TdmPayroll& dm) {
     Database& db = dm.db();
-    if (!db.tableExists(kStampTable)) return false;
-    std::string month, digest;
-    {
-        Stmt s = db.prepare(std::string("SELECT MONTHEND, DIGEST FROM ") + kStampTable);
-        if (!s.step()) return false;
-        month = s.column(0).toString();
-        digest = s.column(1).toString();
+    db.flushPending();
+    const std::string monthNow = monthKey(dm);
+    const auto [changes, dataVersion] = writeMarks(db);
+    LastCheck& last = lastCheck();
+    const std::uint64_t engineVersion = InputTablesVersion(dm);
+    if (last.handle == db.handle() && last.path == db.filePath() && last.engineVersion == engineVersion &&
+        last.changes == changes && last.dataVersion == dataVersion && last.month == monthNow)
+        return last.current;
+    bool current = false;
+    if (db.tableExists(kStampTable)) {
+        std::string month, digest;
+        bool stamped = false;
+        {
+            Stmt s = db.prepare(std::string("SELECT MONTHEND, DIGEST FROM ") + kStampTable);
+            if (s.step()) {
+                stamped = true;
+                month = s.column(0).toString();
+                digest = s.column(1).toString();
+            }
+        }
+        current = stamped && month == monthNow && digest == MonthInputsDigest(dm);
     }
-    return month == monthKey(dm) && digest == MonthInputsDigest(dm);
+    last = LastCheck{db.handle(), db.filePath(), engineVersion, changes, dataVersion, monthNow, current};
+    return current;
 }
 
 std::uint64_t InputTablesVersion(TdmPayroll& dm) {

@@ -99,3 +99,23 @@ TEST(InputStamp, PostingARecordUnchangedOrMovingAroundKeepsTheResultsCurrent) {
     ActivateMain(*d.dm);
     EXPECT_TRUE(ComputationCurrent(*d.dm));
 }
+
+// A check asked again with nothing written gives its answer without reading the tables; any
+// write since, by a statement of this connection or by another program's connection, is seen.
+TEST(InputStamp, AnAnswerIsKeptOnlyWhileNothingWasWritten) {
+    Demo d;
+    d.compute();
+    ASSERT_TRUE(ComputationCurrent(*d.dm));
+    ASSERT_TRUE(ComputationCurrent(*d.dm));
+    d.dm->db().exec("UPDATE payrf00 SET E3 = E3 + 1 WHERE rowid = (SELECT min(rowid) FROM payrf00)");
+    EXPECT_FALSE(ComputationCurrent(*d.dm)) << "a statement of this connection";
+
+    d.compute();
+    ASSERT_TRUE(ComputationCurrent(*d.dm));
+    {
+        auto other = Database::openAs(d.dir.sub("db"), "ADMIN", "DEMO");
+        other->exec("UPDATE payrf07 SET VAMOUNT = VAMOUNT + 1");
+        other->exec("INSERT INTO payrf07 (EMPNO) VALUES ('0001')");
+    }
+    EXPECT_FALSE(ComputationCurrent(*d.dm)) << "another connection";
+}

@@ -82,11 +82,14 @@ RiseSource collect(TdmPayroll& dm, const PayRiseSettings& s) {
     Database& db = dm.db();
     db.flushPending();
     std::string sql = "SELECT a.EMPNO, a.E1, a.E2, a.E7, a.CPAY, b.EMPNAME, b.EMPDEPT, c.DEPARTMENT FROM " +
-                      quoteIdent(db.storedName("payrf00")) + " a, " + quoteIdent(db.storedName("payrf01")) + " b, " +
-                      quoteIdent(db.storedName("paydept")) + " c WHERE a.EMPNO = b.EMPNO";
+                      quoteIdent(db.storedName("payrf00")) + " a JOIN " + quoteIdent(db.storedName("payrf01")) +
+                      " b ON a.EMPNO = b.EMPNO LEFT JOIN " + quoteIdent(db.storedName("paydept")) +
+                      " c ON b.EMPDEPT = c.CODE WHERE 1 = 1";
     if (s.engagedAfter) sql += " AND b.ENGDATE > :mdatef";
     if (s.cutOff) sql += " AND b.ENGDATE <= :mdate";
-    sql += " AND b.ESTATUS = 'A' AND b.EMPDEPT = c.CODE ORDER BY b.EMPDEPT, b.EMPNO";
+    // An employee whose department is not in the department list still gets the rise; he is
+    // listed under his department code with no name.
+    sql += " AND b.ESTATUS = 'A' ORDER BY b.EMPDEPT, b.EMPNO";
     Stmt q = db.prepare(sql);
     if (s.engagedAfter) q.bind("mdatef", Value(*s.engagedAfter));
     if (s.cutOff) q.bind("mdate", Value(*s.cutOff));

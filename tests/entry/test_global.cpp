@@ -134,8 +134,10 @@ protected:
 TEST_F(GlobalChanges, TestRunListsByDepartmentAndWritesNothing) {
     const std::string before = dumpAll();
     auto rows = PayRiseRows(*dm, settings(10, 2500, 2, {{3000, 3500}}));
-    EXPECT_EQ(numbers(rows), (std::vector<std::string>{"0002", "0006", "0001", "0004"}));
+    EXPECT_EQ(numbers(rows), (std::vector<std::string>{"0002", "0006", "0001", "0004", "0005"}));
     EXPECT_EQ(rows[0].deptName, "Administration");
+    EXPECT_EQ(rows[4].dept, "ZZZ");  // not in the department list: listed under its code, unnamed
+    EXPECT_EQ(rows[4].deptName, "");
     EXPECT_EQ(dumpAll(), before);
 }
 
@@ -146,8 +148,8 @@ TEST_F(GlobalChanges, DateLimitsChooseTheEmployees) {
     };
     const Case cases[] = {
         {Date(2001, 5, 1), std::nullopt, {"0002", "0004"}},  // engaged after, strictly
-        {std::nullopt, Date(2001, 5, 1), {"0006", "0001"}},  // up to and including the cut-off
-        {Date(2000, 1, 1), Date(2008, 12, 31), {"0002", "0001"}},
+        {std::nullopt, Date(2001, 5, 1), {"0006", "0001", "0005"}},  // up to and including the cut-off
+        {Date(2000, 1, 1), Date(2008, 12, 31), {"0002", "0001", "0005"}},
     };
     for (const Case& c : cases) {
         PayRiseSettings s = settings(10, 0, 0);
@@ -159,7 +161,7 @@ TEST_F(GlobalChanges, DateLimitsChooseTheEmployees) {
 
 TEST_F(GlobalChanges, UpdateWritesTheRowsItReports) {
     auto rows = ApplyPayRise(*dm, settings(10, 2500, 2, {{3000, 3500}}));
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     struct Case {
         const char* empno;
         double e1, e2, e7, e10, cpay;
@@ -170,7 +172,7 @@ TEST_F(GlobalChanges, UpdateWritesTheRowsItReports) {
         {"0006", 11000, 5000, 0, 1000 * 2, 0},
         {"0004", 33000, 2500, 0, 3000 * 2 + 2500 * 2, 33000},  // pro-rated: CPAY carries the rise
         {"0003", 20000, 3000, 3000, 77, 0},                    // departed: untouched
-        {"0005", 20000, 0, 0, 77, 0},                          // no known department: untouched
+        {"0005", 22000, 2500, 0, 2000 * 2 + 2500 * 2, 0},       // department not in the list: raised too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.empno);
@@ -250,9 +252,11 @@ TEST_F(GlobalChanges, ReportOfTheRowsWritten) {
                           "% Basic Increase = 10%", " Minimum Housing = 2500", "Arrears (Months) = 2", "Old Fixed O.",
                           "22,000.00", "33,000.00"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-    // Grand total of new basic pay: 22000 + 22000 + 11000 + 33000; of arrears 4600 + 9000 + 2000 + 11000.
-    EXPECT_NE(text.find("88,000.00"), std::string::npos) << text;
-    EXPECT_NE(text.find("26,600.00"), std::string::npos) << text;
+    // Grand total of new basic pay: 22000 + 22000 + 11000 + 33000 + 22000 (department ZZZ, not in
+    // the list); of arrears 4600 + 9000 + 2000 + 11000 + 9000.
+    EXPECT_NE(text.find("ZZZ"), std::string::npos) << text;
+    EXPECT_NE(text.find("110,000.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("35,600.00"), std::string::npos) << text;
     EXPECT_EQ(text.find("Name 0003"), std::string::npos);  // departed: not in the report
 }
 

@@ -1,6 +1,7 @@
 // Pro-rated basic pay of joiners and leavers, benefits in kind and housing.
 #include "app/fmVarGlobal.h"
 #include "calc/CalcRules.h"
+#include "data/TaxYear.h"
 
 namespace zuna::calc {
 
@@ -47,10 +48,7 @@ void ProRateBasic(const Date& start, const Date& end, const Date& engaged, const
     }
 }
 
-Money BenefitAddition(bool kenya, Money vactual, Money rate) {
-    Money v = kenya ? Round(vactual / 20) : Round(vactual);
-    return v >= rate ? v : rate;
-}
+Money BenefitAddition(bool kenya, Money vactual, Money rate) { return BenefitMonthlyPounds(kenya, vactual, rate); }
 
 Money HousingValueKenya(Money taxablePay, Money benefit20, Money actualRent) {
     Money h = (taxablePay + benefit20) * 0.15L;

@@ -823,8 +823,10 @@ struct Zunacalc::Run {
 
     // ------------------------------------------------------------ after the loop
 
-    // Leavers keep their pay figures out of the month's tax history: every employee with a
-    // leaving date, active or not, of any job group.
+    // Leavers the run did not compute (left before the period began, or leaving after it ended)
+    // keep their pay figures out of the month's tax history, active or not, of any job group. An
+    // employee leaving within the period was computed: his row keeps the figures of his last
+    // payslip, so the tax deducted on it reaches the cards and returns.
     void clearLeaversHistory() {
         db.flushPending();
         std::vector<std::string> leavers;
@@ -833,7 +835,7 @@ struct Zunacalc::Run {
             while (s.step()) {
                 if (s.columnIsNull(0)) continue;
                 Date d = s.column(1).toDate();
-                if (dateSet(d)) leavers.push_back(s.column(0).toString());
+                if (dateSet(d) && (d < start || d > end)) leavers.push_back(s.column(0).toString());
             }
         }
         if (leavers.empty()) return;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/fmVarGlobal.h"
+#include "data/TaxYear.h"
 #include "data/UserKeys.h"
 #include "data/ZunaData.h"
 
@@ -309,16 +310,7 @@ void TdmPayroll::setUpCalculatedFields() {
         long double f = amount(d, (*ben)[0]);
         long double v = amount(d, (*ben)[1]);
         long double r = amount(d, (*ben)[2]);
-        long double x;
-        long double actual;
-        if (fmVarGlobal().CountryCode == "K") {
-            x = f > 0 && v > 0 ? Round(f / 100 * v / 20) : v / 20;
-            actual = r * 20 > x * 20 ? r : x * 20;
-        } else {
-            // The monthly value and the prescribed rate are both in pounds here.
-            x = f > 0 && v > 0 ? Round(f / 100 * v / 12 / 20) : v / 20;
-            actual = r > x ? r : x;
-        }
+        const long double actual = BenefitShownValue(fmVarGlobal().CountryCode == "K", f, v, r);
         d.setValue((*ben)[3], Value(actual));
     };
 }

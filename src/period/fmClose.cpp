@@ -19,6 +19,7 @@
 #include <unordered_set>
 
 #include "app/fmVarGlobal.h"
+#include "data/TaxYear.h"
 
 namespace zuna {
 
@@ -29,10 +30,11 @@ namespace {
 // filter "Estatus = 'A'" does: the status without trailing blanks is "A", exactly.
 constexpr const char* kActiveEmployees = "rtrim(\"ESTATUS\") = 'A'";
 
-// The amounts of a tax history row that the year change clears (the same that a new row starts at 0).
-constexpr std::array<const char*, 16> kTaxYearAmounts = {"PAY",   "ROUND", "PEN_TAX", "BENEFIT", "HOUSING", "RPLUSH",
-                                                         "TAXCH", "MPR",   "UNUSED",  "CFWD",    "TAXDED",  "NSSF",
-                                                         "NHIF",  "LASC",  "DROUGHT", "INTEREST"};
+// The amounts of a tax history row that the year change clears (the same that a new row starts
+// at 0): every amount a card or return of the new year reads.
+constexpr std::array<const char*, 22> kTaxYearAmounts = {
+    "PAY",    "ROUND", "PEN_TAX", "BENEFIT",  "HOUSING", "RPLUSH", "TAXCH", "MPR",  "UNUSED", "CFWD",  "TAXDED",
+    "NSSF",   "NHIF",  "LASC",    "DROUGHT",  "INTEREST", "BASIC", "HALLOWANCE", "PENC", "PENS", "VNSSF", "INSRLF"};
 
 std::string twoDigits(int n) {
     char b[8];
@@ -535,10 +537,8 @@ void TfmCloseLogic::run(const Gauge& gauge) {
             ben.edit();
             if (counts) {
                 ++counter;
-                if (country == "K")
-                    ytd += rate * 20 > Round(taxable) ? rate * 20 : taxable;
-                else
-                    ytd += Round(taxable) >= rate ? Round(taxable) : rate;
+                // In currency, the value the month's computation taxed.
+                ytd += BenefitMonthlyPounds(country == "K", taxable, rate) * 20;
             }
             if (yearEnd) {
                 ben.setValue(bAccr, Value(static_cast<double>(static_cast<long double>(ben.asFloat(bAccr)) + ytd)));

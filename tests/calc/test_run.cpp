@@ -150,16 +150,17 @@ TEST(ComputationRun, KenyaCompanyByHand) {
         {"payrf01", "K003", "MISC9", 1162},    {"payrf01", "K003", "TOTDED", 22020},
         {"payrf01", "K003", "NETT", 0},        {"payrf01", "K003", "ODCR", 11020},
         {"payrf01", "K003", "PENSIONS", 0},    {"payrf04", "K003", "CFWD", 1162},
-        // K004: left on the 16th: 15 of 31 days; computed, then the month's tax history cleared.
+        // K004: left on the 16th: 15 of 31 days; computed, and his history row keeps the month's figures.
         {"payrf00", "K004", "CPAY", 31000},    {"payrf00", "K004", "E1", 15000},
         {"payrf01", "K004", "ROUND", 14800},   {"payrf01", "K004", "PAYE", 0},
         {"payrf01", "K004", "MISC9", 682},     {"payrf01", "K004", "NETT", 14800},
         {"payrf01", "K004", "VNSSF", 0},
         {"payrf05", "K004", "THAO", 14},       {"payrf05", "K004", "HUND5", 1},
         {"payrf05", "K004", "HUND2", 1},       {"payrf05", "K004", "HUND", 1},
-        {"payrf04", "K004", "PAY", 0},         {"payrf04", "K004", "ROUND", 0},
-        {"payrf04", "K004", "TAXCH", 0},       {"payrf04", "K004", "NSSF", 0},
-        {"payrf04", "K004", "MPR", 0},         {"payrf04", "K004", "CFWD", 0},
+        {"payrf04", "K004", "PAY", 15000},     {"payrf04", "K004", "ROUND", 14800},
+        {"payrf04", "K004", "TAXCH", 480},     {"payrf04", "K004", "NSSF", 200},
+        {"payrf04", "K004", "MPR", 1162},      {"payrf04", "K004", "CFWD", 682},
+        {"payrf04", "K004", "TAXDED", 0},
         {"payrf04", "K004", "BASIC", 15000},
         // K005 leaves the day after the period: not computed, its history row cleared all the same.
         {"payrf01", "K005", "NETT", 999},      {"payrf00", "K005", "E1", 20000},
@@ -460,8 +461,9 @@ TEST(ComputationRun, OnlyTheEmployeesOfTheUsersJobGroup) {
     EXPECT_DOUBLE_EQ(f.emp("J001", "TOTEARN"), 30000);
     EXPECT_DOUBLE_EQ(f.emp("J002", "TOTEARN"), 5);  // another group's employee keeps what it had
     EXPECT_DOUBLE_EQ(f.trans("J003", "E1"), 31000);
-    // The leavers' clean-up of the month's tax history covers every employee.
-    EXPECT_DOUBLE_EQ(f.hist("J003", "PAY"), 0);
+    // A leaver within the period keeps his history row, whichever job group computes him: the
+    // tax on his last payslip belongs on his card.
+    EXPECT_DOUBLE_EQ(f.hist("J003", "PAY"), 500);
     // The user's filter is in force again.
     EXPECT_EQ(f.dm().payroll.recordCount(), 1);
 }

@@ -274,14 +274,14 @@ TEST(MonthClose, CountsTheBenefitsOfEmployeesStillActive) {
          {
              {"E001", 250, 6000, true, 7000, 4},    // the value is above the prescribed rate: the value
              {"E001", 400, 6000, true, 9000, 4},    // the rate in pounds is higher: rate x 20
-             {"E003", 0, 1000.5, true, 2000.5, 4},  // Kenya adds the value itself, unrounded
+             {"E003", 0, 1000.5, true, 2000, 4},    // the value taxed: whole pounds (50 x 20)
              {"E003", 250, 6000, false, 1000, 3},   // not active
              {"E002", 250, 6000, true, 1000, 3},    // the employee turns "D" at this close
          }},
         {"U",
          {
-             {"E001", 10, 10010, true, 1500, 4},   // 500.5 rounds to the even 500
-             {"E001", 600, 6000, true, 1600, 4},   // the rate is higher
+             {"E001", 10, 10010, true, 11000, 4},  // 500.5 pounds round to the even 500: 10,000 in currency
+             {"E001", 600, 6000, true, 13000, 4},  // the rate is higher: 600 pounds, 12,000
              {"E002", 10, 10010, true, 1000, 3},
          }},
     };
@@ -319,7 +319,8 @@ TEST(MonthClose, YearChangeArchivesTheTaxCardsAndStartsTheYearForEveryEmployee) 
     static const char* const amounts[] = {"PAY",    "ROUND", "PEN_TAX", "BENEFIT", "HOUSING", "RPLUSH",
                                           "TAXCH",  "MPR",   "UNUSED",  "CFWD",    "TAXDED",  "NSSF",
                                           "NHIF",   "LASC",  "DROUGHT", "INTEREST"};
-    Row card = {{"EMPNO", "E001"}, {"TMONTH", "12"}, {"SAVINGS", 17.0}, {"PENC", 18.0}, {"BASIC", 19.0}, {"INSRLF", 20.0}};
+    Row card = {{"EMPNO", "E001"}, {"TMONTH", "12"}, {"SAVINGS", 17.0}, {"PENC", 18.0}, {"BASIC", 19.0}, {"INSRLF", 20.0},
+                {"HALLOWANCE", 21.0}, {"PENS", 22.0}, {"VNSSF", 23.0}};
     for (int i = 0; i < 16; ++i) card[amounts[i]] = static_cast<double>(i + 1);
     s.add("payrf04", card);
     s.add("payrf04", {{"EMPNO", "E002"}, {"TMONTH", "03"}, {"PAY", 5.0}});
@@ -338,8 +339,12 @@ TEST(MonthClose, YearChangeArchivesTheTaxCardsAndStartsTheYearForEveryEmployee) 
     EXPECT_EQ(s.cell("PayP92009", "PAY", "EMPNO = 'E002'").toDouble(), 5);
     for (const char* f : amounts) EXPECT_EQ(s.num("payrf04", "E001", f), 0) << f;
     EXPECT_EQ(s.num("payrf04", "E002", "PAY"), 0);
-    const std::map<std::string, double> kept = {{"SAVINGS", 17}, {"PENC", 18}, {"BASIC", 19}, {"INSRLF", 20}};
-    for (const auto& [f, v] : kept) EXPECT_EQ(s.num("payrf04", "E001", f), v) << f;
+    // Basic pay, house allowance, pensions, voluntary NSSF and insurance relief are the year's too:
+    // last year's must not print on the new year's cards.
+    for (const char* f : {"BASIC", "HALLOWANCE", "PENC", "PENS", "VNSSF", "INSRLF"})
+        EXPECT_EQ(s.num("payrf04", "E001", f), 0) << f;
+    EXPECT_EQ(s.num("payrf04", "E001", "SAVINGS"), 17);
+    EXPECT_EQ(s.cell("PayP92009", "BASIC", "EMPNO = 'E001'").toDouble(), 19);
 
     // Every employee, departed ones too, starts the year's totals again; pension and accumulated totals go on.
     for (const char* f : {"RELCFWD", "YTD_EARN", "YTD_GROSS", "YTD_PAYE", "YTD_NSSF", "YTD_NHIF", "YTD_LASC"}) {

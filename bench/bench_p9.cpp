@@ -1,0 +1,128 @@
+// Tax deduction cards (P9A) of a generated company of 10,000 employees with a full year of tax
+// history to PDF: the time of reading the history and writing the cards, and the peak resident
+// memory after each run.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/Session.h"
+#include "app/fmVarGlobal.h"
+#include "data/Prepare.h"
+#include "data/ZunaData.h"
+#include "engine/Database.h"
+#include "reports/YearEndReports.h"
+#include "reports/engine/Render.h"
+
+using namespace zuna;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEmployees = 10000;
+
+void ensureApp() {
+    static QGuiApplication* app = nullptr;
+    if (app) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "bench_p9";
+    static char* argv[] = {name, nullptr};
+    app = new QGuiApplication(argc, argv);
+}
+
+std::string empno(int i) {
+    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return {digits[(i / 46656) % 36], digits[(i / 1296) % 36], digits[(i / 36) % 36], digits[i % 36]};
+}
+
+double peakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+struct Company {
+    fs::path dir = fs::temp_directory_path() / ("zuna-bench-p9-" + std::to_string(getpid()));
+    std::unique_ptr<TdmPayroll> dm;
+    Company() {
+        fs::remove_all(dir);
+        PrepareOptions o;
+        o.folder = (dir / "db").string();
+        o.company = "Bench Cards Ltd";
+        o.password = "BENCH";
+        o.year = 2009;
+        o.month = 12;
+        PrepareDatabase(o);
+        dm = std::make_unique<TdmPayroll>(o.folder);
+        LoginActivate(*dm);
+        LoginUser(*dm, "ADMIN", "BENCH");
+        ActivateMain(*dm);
+        Transaction t(dm->db());
+        Table m(dm->db(), "payrf01"), h(dm->db(), "payrf04");
+        m.open();
+        h.open();
+        for (int i = 0; i < kEmployees; ++i) {
+            const std::string e = empno(i);
+            const double basic = 15000 + (i % 97) * 500;
+            m.append();
+            m.setString("EMPNO", e);
+            m.setString("SURNAME", "Surname" + e);
+            m.setString("OTHERNAMES", "Given Names");
+            m.setString("EMPNAME", "Given Names Surname" + e);
+            m.setString("PINNO", "A00" + e + "K");
+            m.post();
+            for (int month = 1; month <= 12; ++month) {
+                char mm[3];
+                std::snprintf(mm, sizeof mm, "%02d", month);
+                h.append();
+                h.setString("EMPNO", e);
+                h.setString("TMONTH", mm);
+                h.setFloat("PAY", basic);
+                h.setFloat("ROUND", basic);
+                h.setFloat("BASIC", basic);
+                h.setFloat("TAXCH", basic * 0.2);
+                h.setFloat("MPR", 1162);
+                h.setFloat("TAXDED", basic * 0.2 - 1162);
+                h.setFloat("NSSF", 200);
+                h.post();
+            }
+        }
+        t.commit();
+    }
+    ~Company() {
+        dm.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+Company& company() {
+    static Company c;
+    return c;
+}
+
+void cardsToPdf(benchmark::State& state) {
+    ensureApp();
+    Company& c = company();
+    const std::string out = (c.dir / "p9.pdf").string();
+    int pages = 0;
+    for (auto _ : state) {
+        report::YearEndPreparer p(*c.dm);
+        p.PrepareP9();
+        pages = report::exportReport(*p.current(), out, report::Format::Pdf);
+        state.counters["peak_MB"] = peakMb();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pdf_MB"] = fs::file_size(out) / 1048576.0;
+}
+
+}  // namespace
+
+BENCHMARK(cardsToPdf)->Unit(benchmark::kSecond)->Iterations(2);
+
+BENCHMARK_MAIN();

@@ -58,7 +58,7 @@ struct Company {
         o.year = 2009;
         o.month = 12;
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(o.folder);
+        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "BENCH"));
         LoginActivate(*dm);
         LoginUser(*dm, "ADMIN", "BENCH");
         ActivateMain(*dm);

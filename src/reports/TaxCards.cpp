@@ -55,7 +55,7 @@ std::string notEmptyRow() {
 
 std::vector<CardEmployee> ReadTaxCards(TdmPayroll& dm, const TaxYear& year, const CardQuery& q) {
     Database& db = dm.db();
-    for (const char* t : {"payrf01", "payrf04"}) db.registerPassword(t, Database::kTablePassword);
+    for (const char* t : {"payrf01", "payrf04"}) db.registerPassword(t, db.key());
     std::string where;
     auto add = [&](const std::string& c) { where += (where.empty() ? "Where " : " And ") + c; };
     if (!q.from.empty()) add("b.Empno >= :mfrom");

@@ -21,7 +21,7 @@ std::pair<int, double> BenefitYear(const BenefitLine& b, bool kenya) {
 
 std::vector<BenefitSheet> ReadBenefitSheets(TdmPayroll& dm, const TaxYear& year, const std::string& jobGroup) {
     Database& db = dm.db();
-    for (const char* t : {"payrf01", "payrf06", "payrf07"}) db.registerPassword(t, Database::kTablePassword);
+    for (const char* t : {"payrf01", "payrf06", "payrf07"}) db.registerPassword(t, db.key());
     const std::string group = Trim(jobGroup);
     const bool byGroup = !group.empty() && group != "000";
     Query q(db, std::string("Select a.empno, a.code, a.Rate, a.Vamount, a.Counter, a.Bactive, a.YTDAmount, b.surname, "

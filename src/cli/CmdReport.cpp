@@ -53,6 +53,7 @@ ReportOptions options(Context& c, const ReportItem& item) {
     if (!(item.options & OptGroup)) refuse("group");
     if (!(item.options & OptPeriod)) refuse("month"), refuse("year");
     if (!*item.variants) refuse("variant");
+    if (!(item.options & OptQuarter)) refuse("quarter");
     if (!(item.options & OptSignatories))
         for (const char* o : {"signatory1", "designation1", "signatory2", "designation2", "top-margin", "bottom-margin", "no-letter"}) refuse(o);
     s.from = c.args.get("from"), s.to = c.args.get("to");
@@ -75,6 +76,10 @@ ReportOptions options(Context& c, const ReportItem& item) {
     if (c.args.has("top-margin")) g.topMargin = number(c, "top-margin", 0, 150);
     if (c.args.has("bottom-margin")) g.bottomMargin = number(c, "bottom-margin", 0, 150);
     g.noLetter = c.args.has("no-letter");
+    if (item.options & OptQuarter) {
+        if (!c.args.has("quarter")) throw CliError(name + " needs the quarter: --quarter N (1 to 4)", 2);
+        o.quarter = number(c, "quarter", 1, 4);
+    }
     return o;
 }
 
@@ -89,6 +94,7 @@ std::string reportHelp(const Args& a) {
     if (item->options & OptSort) o << " [--sort list|detailed]";
     if (item->options & OptGroup) o << " [--group branch,department,section]";
     if (item->options & OptPeriod) o << " [--month MM] [--year YYYY]";
+    if (item->options & OptQuarter) o << " --quarter N";
     if (item->options & OptSignatories)
         o << " [--signatory1 NAME] [--designation1 TEXT] [--signatory2 NAME] [--designation2 TEXT] [--top-margin MM]"
              " [--bottom-margin MM] [--no-letter]";
@@ -156,7 +162,7 @@ static const bool kReportSwitches = (registerSwitches({"list", "no-letter"}), tr
 
 ZUNA_COMMAND({"report", "prepare a report as the report dialog does and write it to a file",
               "NAME [--variant VARIANT] [--from EMPNO] [--to EMPNO] [--sort list|detailed] "
-              "[--group branch,department,section] [--month MM] [--year YYYY] [--signatory1 NAME] [--designation1 TEXT] "
+              "[--group branch,department,section] [--month MM] [--year YYYY] [--quarter N] [--signatory1 NAME] [--designation1 TEXT] "
               "[--signatory2 NAME] [--designation2 TEXT] [--top-margin MM] [--bottom-margin MM] [--no-letter] "
               "--format pdf|txt|csv|xlsx|xml|png --out FILE | --list  (zuna report NAME --help: the report's own options)",
               report, reportHelp});

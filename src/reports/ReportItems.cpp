@@ -33,16 +33,16 @@ const std::vector<ReportItem>& ReportItemTable() {
         {Tab::Management, "Pay Variance (Emp)", false},
         {Tab::Management, "Annual Pay Analysis", false},
         {Tab::Management, "Department Pay Analysis", false},
-        {Tab::YearEnd, "P9 Form", false},
-        {Tab::YearEnd, "P10 Report", false},
-        {Tab::YearEnd, "P10A Report", false},
-        {Tab::YearEnd, "P9 Benefits Form", false},
+        {Tab::YearEnd, "P9 Form", true, OptRange},
+        {Tab::YearEnd, "P10 Report", true},
+        {Tab::YearEnd, "P10A Report", true},
+        {Tab::YearEnd, "P9 Benefits Form", true},
         {Tab::YearEnd, "NSSF Annual Report", true, OptSort},
         {Tab::YearEnd, "NHIF Annual Report", true, OptSort},
         {Tab::YearEnd, "Pension Annual Report", false},
         {Tab::YearEnd, "PAYE Annual Report", true, OptSort},
-        {Tab::YearEnd, "P10D Quaterly Returns", false},
-        {Tab::YearEnd, "RRA-PAY-AD1-E06", false},
+        {Tab::YearEnd, "P10D Quaterly Returns", true, OptQuarter},
+        {Tab::YearEnd, "RRA-PAY-AD1-E06", true, OptRange, "list|tax-return"},
         {Tab::Permanent, "Employee Summary List", false},
         {Tab::Permanent, "Employee Detail List", false},
         {Tab::Permanent, "Payroll Parameters", false},
@@ -56,6 +56,7 @@ const std::vector<ReportItem>& ReportItemTable() {
         {Tab::MainWindow, "Test Pay", true},
         {Tab::MainWindow, "Local Service Tax", true},
         {Tab::MainWindow, "HELB Repayment Schedule", true},
+        {Tab::MainWindow, "CSR Quaterly Return", true, OptQuarter},
     };
     return items;
 }
@@ -98,7 +99,7 @@ std::pair<int, int> PriorPayPeriod(int month, int year) {
     return month <= 1 ? std::pair{12, year - 1} : std::pair{month - 1, year};
 }
 
-ReportPreparer::ReportPreparer(TdmPayroll& dm) : dm_(dm), slips_(dm.db()), own_(dm.db()) {
+ReportPreparer::ReportPreparer(TdmPayroll& dm) : yearEnd(dm), dm_(dm), slips_(dm.db()), own_(dm.db()) {
     for (const char* t : {"payrf00", "payrf01", "payrf02", "payrf02m", "payrf03", "payrf04", "payrf05", "paydept",
                           "paysect", "PayBranch", "paytemp0", "paytemp1"})
         slips_.registerPassword(t, dm.db().key());
@@ -489,6 +490,9 @@ void PrepareCommand(ReportPreparer& p, const std::string& command, const ReportO
     else if (c == "NSSF Annual Report") p.PrepareAnnual(AnnualKind::Nssf, o.sel);
     else if (c == "NHIF Annual Report") p.PrepareAnnual(AnnualKind::Nhif, o.sel);
     else if (c == "PAYE Annual Report") p.PrepareAnnual(AnnualKind::Paye, o.sel);
+    else if (c == "P9 Form" || c == "P10 Report" || c == "P10A Report" || c == "P9 Benefits Form" ||
+             c == "P10D Quaterly Returns" || c == "RRA-PAY-AD1-E06" || c == "CSR Quaterly Return")
+        p.PrepareYearEnd(c, v, o);
     else if (c == "Test Pay") {
         if (!fmVarGlobal().TestPayEnabled) throw ReportRefused("Test pay is not enabled");
         p.PrepareTestPay();

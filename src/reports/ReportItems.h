@@ -12,6 +12,7 @@
 #include "data/ZunaData.h"
 #include "reports/engine/Render.h"
 #include "reports/engine/Report.h"
+#include "reports/YearEndReports.h"
 #include "reports/forms/RptAnnual.h"
 #include "reports/forms/RptBanktrans.h"
 #include "reports/forms/RptCoinage.h"
@@ -37,7 +38,8 @@ enum ReportOption : unsigned {
     OptSort = 2,         // Detailed / List (Employee No.)
     OptGroup = 4,        // Branch, Department, Section
     OptPeriod = 8,       // the prior pay period (month and year)
-    OptSignatories = 16  // the letter's signatories and margins
+    OptSignatories = 16,  // the letter's signatories and margins
+    OptQuarter = 32       // a quarter of the year, 1 to 4
 };
 
 // One item of a tab's list (or a report of the main window's menu). An item whose form is not
@@ -95,6 +97,7 @@ struct ReportOptions {
     std::string variant;  // one of the item's variants; empty: the first
     int month = 0, year = 0;  // the prior pay period; 0: the month before the current one
     Signatories sign;
+    int quarter = 0;  // 1 to 4 for the quarterly returns; 0: not chosen
 };
 
 class ReportPreparer {
@@ -119,6 +122,10 @@ public:
     void PrepareAnnual(AnnualKind k, const Selection& sel);
     void PrepareLst();
     void PrepareHelb();  // ReportRefused unless the HELB loan code is one of 41 to 50
+    // The tax deduction cards and employer returns of the tax year, and the quarterly
+    // social-security declaration; ReportRefused for a quarter outside 1 to 4 or a return of
+    // another country.
+    void PrepareYearEnd(const std::string& caption, int variant, const ReportOptions& o);
 
     CompanyInfo company() const;
 
@@ -150,6 +157,7 @@ public:
     TfmAnnual annual;
     TRptLST lst;
     TfmHELBRpt helb;
+    YearEndPreparer yearEnd;
 
 private:
     Query& openPayrollQuery();

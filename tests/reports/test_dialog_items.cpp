@@ -46,7 +46,8 @@ TEST_F(DialogItems, BuiltReportsAreEnabledOthersAreNot) {
     struct Case { int tab; const char* caption; bool enabled; };
     for (const Case& c : {Case{0, "Statutory Deductions", true}, Case{0, "Coinage Analysis", true}, Case{0, "NHIF Summary", true},
                           Case{0, "Payroll Analysis", false}, Case{3, "Bank Transfer Letter", true}, Case{3, "Pension Analysis", false},
-                          Case{4, "NSSF Annual Report", true}, Case{4, "P9 Form", false}}) {
+                          Case{4, "NSSF Annual Report", true}, Case{4, "P9 Form", true},
+                          Case{4, "P10D Quaterly Returns", true}, Case{4, "RRA-PAY-AD1-E06", true}}) {
         QListWidgetItem* it = item(form, c.tab, c.caption);
         ASSERT_NE(it, nullptr) << c.caption;
         EXPECT_EQ(bool(it->flags() & Qt::ItemIsEnabled), c.enabled) << c.caption;
@@ -58,12 +59,20 @@ TEST_F(DialogItems, ATabWithoutABuiltFirstItemLeavesNothingToPreviewAndClearsThe
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.show();
     ASSERT_NE(form.preparer().current(), nullptr);
-    form.pages()->setCurrentIndex(4);  // Year End: "P9 Form" is not built
+    // A tab whose first item has no report yet.
+    int tab = -1;
+    for (int t = 5; t >= 0 && tab < 0; --t) {
+        QListWidget* l = list(form, t);
+        if (t != 4 && l->count() > 0 && !(l->item(0)->flags() & Qt::ItemIsEnabled)) tab = t;
+    }
+    if (tab < 0) GTEST_SKIP() << "every tab's first item is built";
+    form.pages()->setCurrentIndex(tab);
     EXPECT_EQ(form.preparer().current(), nullptr);
     EXPECT_TRUE(form.findChild<QPlainTextEdit*>()->toPlainText().isEmpty());
     form.PreviewClick();
     EXPECT_EQ(messages, std::vector<std::string>{report::kNotAvailable});
-    // Its annual reports prepare when chosen.
+    // The Year End tab's annual reports prepare when chosen.
+    form.pages()->setCurrentIndex(4);
     list(form, 4)->setCurrentItem(item(form, 4, "NSSF Annual Report"));
     EXPECT_EQ(form.preparer().current(), &form.preparer().annual.report());
     EXPECT_FALSE(form.findChild<QPlainTextEdit*>()->toPlainText().isEmpty());

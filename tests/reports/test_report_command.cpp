@@ -95,4 +95,52 @@ TEST_F(ReportCommand, ListsNamesOptionsAndWritesAReport) {
     }
 }
 
+TEST_F(ReportCommand, YearEndCardsAndReturnsByNameWithTheirQuarter) {
+    Outcome r = zuna({"init", "--data", dir.sub("db"), "--country", "K", "--company", "Lake Traders Ltd", "--period", "2009-01",
+                      "--password", "pass", "--demo"},
+                     false);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(zuna({"compute"}).code, 0);
+
+    r = zuna({"report", "--list"});
+    for (const char* line : {"p9-form\tP9 Form\n", "p10-report\tP10 Report\n", "p10a-report\tP10A Report\n",
+                             "p9-benefits-form\tP9 Benefits Form\n", "p10d-quaterly-returns\tP10D Quaterly Returns\n",
+                             "rra-pay-ad1-e06\tRRA-PAY-AD1-E06\n", "csr-quaterly-return\tCSR Quaterly Return\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+
+    struct Help { const char* name; std::vector<const char*> has, hasNot; };
+    for (const Help& h : {Help{"p9-form", {"--from EMPNO", "--to EMPNO"}, {"--quarter", "--variant"}},
+                          Help{"p10d-quaterly-returns", {"--quarter N"}, {"--from", "--variant"}},
+                          Help{"csr-quaterly-return", {"--quarter N", "(main window)"}, {"--from"}},
+                          Help{"rra-pay-ad1-e06", {"--variant list|tax-return", "--from EMPNO"}, {"--quarter"}}}) {
+        r = zuna({"report", h.name, "--help"});
+        ASSERT_EQ(r.code, 0) << h.name << r.err;
+        for (const char* s : h.has) EXPECT_NE(r.out.find(s), std::string::npos) << h.name << ": " << s << "\n" << r.out;
+        for (const char* s : h.hasNot) EXPECT_EQ(r.out.find(s), std::string::npos) << h.name << ": " << s;
+    }
+
+    r = zuna({"report", "p9-form", "--out", dir.sub("p9.pdf")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("pages)"), std::string::npos) << r.out;
+    r = zuna({"report", "p10d-quaterly-returns", "--quarter", "1", "--out", dir.sub("p10d.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream t(dir.sub("p10d.txt"));
+    std::stringstream text;
+    text << t.rdbuf();
+    EXPECT_NE(text.str().find("QUARTER ENDING 31/03 YEAR 2009"), std::string::npos) << text.str();
+
+    struct Bad { std::vector<std::string> args; int code; const char* says; };
+    for (const Bad& b : {Bad{{"report", "p10d-quaterly-returns", "--quarter", "5", "--out", dir.sub("x.pdf")}, 2, "--quarter"},
+                         Bad{{"report", "p10d-quaterly-returns", "--quarter", "", "--out", dir.sub("x.pdf")}, 2, "--quarter"},
+                         Bad{{"report", "csr-quaterly-return", "--out", dir.sub("x.pdf")}, 2, "needs the quarter"},
+                         Bad{{"report", "p9-form", "--quarter", "1", "--out", dir.sub("x.pdf")}, 2, "takes no --quarter"},
+                         Bad{{"report", "rra-pay-ad1-e06", "--variant", "summary", "--out", dir.sub("x.pdf")}, 2, "--variant takes"},
+                         Bad{{"report", "rra-pay-ad1-e06", "--out", dir.sub("x.pdf")}, 1, "Rwanda"}}) {
+        r = zuna(b.args);
+        EXPECT_EQ(r.code, b.code) << b.args[1] << r.err;
+        EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::ifstream(dir.sub("x.pdf")).good()) << "nothing is written";
+    }
+}
+
 }  // namespace

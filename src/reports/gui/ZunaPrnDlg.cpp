@@ -192,6 +192,23 @@ bool TRepForm::prepareSelected() {
         return false;
     }
     auto v = variant_.find(cap);
+    hint_.clear();
+    // Kenya's quarterly return waits for its quarter, Rwanda's annual declaration for List or
+    // Tax Return; in another country neither is printed.
+    if (cap == "P10D Quaterly Returns" || cap == "RRA-PAY-AD1-E06") {
+        const bool p10d = cap == "P10D Quaterly Returns";
+        if (prep_->company().country != (p10d ? "K" : "R"))
+            hint_ = p10d ? "P10D Quaterly Returns is Kenya's quarterly return: it is not printed for this country."
+                         : "RRA-PAY-AD1-E06 is Rwanda's annual declaration: it is not printed for this country.";
+        else if (v == variant_.end())
+            hint_ = p10d ? "P10D quarterly return: right-click the item and choose the quarter (1st Quater to 4th Quater)."
+                         : "RRA-PAY-AD1-E06: right-click the item and choose List or Tax Return.";
+        if (!hint_.empty()) {
+            prep_->clear();
+            description_->setPlainText(q(hint_));
+            return false;
+        }
+    }
     // A bank letter waits for its menu choice (and the signatories).
     if (cap == "Bank Transfer Letter" && v == variant_.end()) {
         prep_->clear();
@@ -203,6 +220,7 @@ bool TRepForm::prepareSelected() {
     o.variant = v == variant_.end() ? std::string() : v->second;
     o.month = month_->value(), o.year = year_->value();
     o.sign = letterSignatories;
+    if (cap == "P10D Quaterly Returns") o.quarter = std::stoi(o.variant), o.variant.clear();  // the quarter menu's choice
     const bool ok = guarded([&] { PrepareCommand(*prep_, CommandName(cap), o); });
     if (ok && cap == "Net Pay Report") lists_[0]->item(0)->setText(q(prep_->caption()));
     return ok;
@@ -226,6 +244,10 @@ void TRepForm::listMenu(QListWidget* l, const QPoint& at) {
         items = {{"&All", "all"}, {"&Pay Type", "pay-type"}, {"&Category", "category"}};
     else if (cap == "Bank Transfer Letter")
         items = {{"Our Bank", "our-bank"}, {"Employee Bank", "employee-bank"}, {"Bank Cheques", "bank-cheques"}};
+    else if (cap == "P10D Quaterly Returns" && prep_->company().country == "K")
+        items = {{"1st Quater", "1"}, {"2nd Quater", "2"}, {"3rd Quater", "3"}, {"4th Quater", "4"}};
+    else if (cap == "RRA-PAY-AD1-E06" && prep_->company().country == "R")
+        items = {{"List", "list"}, {"Tax Return", "tax-return"}};
     else
         return;
     QMenu menu;
@@ -288,7 +310,8 @@ void TRepForm::PreviewClick() {
     // The report of the item now selected, from the fields as they are now.
     messageShown_ = false;
     if (!prepareSelected() || !prep_->current() || !hasRows(*prep_->current())) {  // nothing to print
-        if (!messageShown_) ui::MessageDlg(this, QString::fromUtf8(kNotAvailable), ui::MsgType::Information, ui::MsgButtons::Ok);
+        if (!messageShown_)
+            ui::MessageDlg(this, q(hint_.empty() ? kNotAvailable : hint_), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     }
     WarnIfInputsChanged(this, dm_);  // the clerk is told, then the report shows as it stands
@@ -302,7 +325,8 @@ void TRepForm::PreviewClick() {
 void TRepForm::PrintClick() {
     messageShown_ = false;
     if (!prepareSelected() || !prep_->current() || !hasRows(*prep_->current())) {  // nothing to print
-        if (!messageShown_) ui::MessageDlg(this, QString::fromUtf8(kNotAvailable), ui::MsgType::Information, ui::MsgButtons::Ok);
+        if (!messageShown_)
+            ui::MessageDlg(this, q(hint_.empty() ? kNotAvailable : hint_), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     }
     WarnIfInputsChanged(this, dm_);  // the clerk is told, then the report shows as it stands
@@ -313,36 +337,55 @@ void TRepForm::PrintClick() {
 }
 
 namespace {
-// A report of the main window's menu, previewed modally; its preparer lives while the preview
-// is open.
-void previewFromMenu(TMainForm& m, const char* title, const std::function<void(ReportPreparer&)>& prepare) {
-    static std::unique_ptr<ReportPreparer> held;
-    held = std::make_unique<ReportPreparer>(m.dm());
+// A report of the main window's menu, previewed modally; its preparer lives as long as the
+// preview window.
+void previewFromMenu(QWidget* parent, TdmPayroll& dm, const std::function<void(ReportPreparer&)>& prepare) {
+    auto held = std::make_shared<ReportPreparer>(dm);
     try {
         prepare(*held);
     } catch (const ReportRefused& e) {
-        ui::MessageDlg(&m, QString::fromUtf8(e.what()), ui::MsgType::Information, ui::MsgButtons::Ok);
+        ui::MessageDlg(parent, QString::fromUtf8(e.what()), ui::MsgType::Information, ui::MsgButtons::Ok);
         return;
     } catch (const std::exception& e) {
-        ui::ShowError(&m, QString::fromUtf8(e.what()));
+        ui::ShowError(parent, QString::fromUtf8(e.what()));
         return;
     }
-    auto* w = new TfmPreview(&m);
+    auto* w = new TfmPreview(parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowFlag(Qt::Window);
+    QObject::connect(w, &QObject::destroyed, [held] {});
     w->showReport(*held->current());
     w->setWindowModality(Qt::ApplicationModal);
     w->showMaximized();
 }
 }  // namespace
 
+bool AskQuarterAndPreviewCsr(QWidget* parent, TdmPayroll& dm) {
+    const std::optional<QString> answer = ui::InputQuery(parent, kQuarterCaption, kQuarterPrompt);
+    const int quarter = answer ? ParseQuarter(answer->toStdString()) : 0;
+    if (quarter == 0) {
+        ui::MessageDlg(parent, answer ? kBadQuarter : "No quarter was chosen: nothing was prepared.", ui::MsgType::Information,
+                       ui::MsgButtons::Ok);
+        return false;
+    }
+    bool shown = false;
+    previewFromMenu(parent, dm, [&](ReportPreparer& p) {
+        ReportOptions o;
+        o.quarter = quarter;
+        PrepareCommand(p, "csr-quaterly-return", o);
+        shown = true;
+    });
+    return shown;
+}
+
 void registerReportCommands() {
     registerCommandWindow("Reports", [](TMainForm& m) { m.openChild(new TRepForm(m.dm())); });
-    registerCommandWindow("TestPay", [](TMainForm& m) { previewFromMenu(m, "Test Pay", [](ReportPreparer& p) { p.PrepareTestPay(); }); });
+    registerCommandWindow("TestPay", [](TMainForm& m) { previewFromMenu(&m, m.dm(), [](ReportPreparer& p) { p.PrepareTestPay(); }); });
     registerCommandWindow("LocalServiceTax",
-                          [](TMainForm& m) { previewFromMenu(m, "Local Service Tax", [](ReportPreparer& p) { p.PrepareLst(); }); });
+                          [](TMainForm& m) { previewFromMenu(&m, m.dm(), [](ReportPreparer& p) { p.PrepareLst(); }); });
+    registerCommandWindow("CSRReturn", [](TMainForm& m) { AskQuarterAndPreviewCsr(&m, m.dm()); });
     registerCommandWindow("HELBSchedule", [](TMainForm& m) {
-        previewFromMenu(m, "HELB Repayment Schedule", [](ReportPreparer& p) { p.PrepareHelb(); });
+        previewFromMenu(&m, m.dm(), [](ReportPreparer& p) { p.PrepareHelb(); });
     });
 }
 

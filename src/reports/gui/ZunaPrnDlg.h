@@ -62,6 +62,7 @@ private:
     // Runs a preparation; a refusal shows the rights message and keeps the current report.
     template <class F> bool guarded(F&& f);
     std::map<std::string, std::string> variant_;
+    std::string hint_;  // why the selected item printed nothing: it waits for a menu choice or another country
     bool messageShown_ = false;  // the last preparation's failure was already reported  // menu choice per item caption
 
     TdmPayroll& dm_;
@@ -77,5 +78,9 @@ private:
 
 // The main window's "Reports" and "Test Pay" commands.
 void registerReportCommands();
+// The main window's "CSR Quaterly Return": asks the quarter in the "Output Quarter" box, then
+// previews the declaration; a bad answer or Cancel prepares nothing and says so. True when the
+// preview was opened.
+bool AskQuarterAndPreviewCsr(QWidget* parent, TdmPayroll& dm);
 
 }  // namespace zuna::report

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <map>
 
 #include "ReportsFixture.h"
@@ -11,7 +13,9 @@
 #include "data/TaxYear.h"
 #include "period/CloseFixture.h"
 #include "period/fmClose.h"
+#include "reports/ReportItems.h"
 #include "reports/YearEndReports.h"
+#include "support/TempDir.h"
 #include "reports/engine/Layout.h"
 #include "reports/engine/Mask.h"
 
@@ -148,6 +152,32 @@ double cardTax(const std::vector<CardEmployee>& cards) { return report::TotalTax
 
 class ReturnsTieOut : public ::testing::TestWithParam<std::tuple<const char*, int, int>> {};
 
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The report a command name stands for, prepared as the dialog and `zuna report` prepare it and
+// written as text and as PDF: each figure, as the report prints it, is in both outputs.
+void expectInOutputs(CloseShop& s, const std::string& command, const report::ReportOptions& o,
+                     const std::vector<double>& figures) {
+    SCOPED_TRACE(command);
+    report::ReportPreparer p(*s.dm);
+    report::PrepareCommand(p, command, o);
+    TempDir d;
+    report::ExportCurrent(p, d.sub("out.txt"), report::Format::Text);
+    report::ExportCurrent(p, d.sub("out.pdf"), report::Format::Pdf);
+    ASSERT_EQ(std::system(("pdftotext -layout '" + d.sub("out.pdf") + "' '" + d.sub("pdf.txt") + "'").c_str()), 0);
+    const std::string text = slurp(d.sub("out.txt")), pdf = slurp(d.sub("pdf.txt"));
+    for (double f : figures) {
+        const std::string shown = report::formatMask(f, "###,###,##0.00");
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " not in the text output\n" << text;
+        EXPECT_NE(pdf.find(shown), std::string::npos) << shown << " not in the PDF\n" << pdf;
+    }
+}
+
 TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
     const auto [country, year, month] = GetParam();
     ThreeMonths t(country, year, month);
@@ -185,6 +215,7 @@ TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
     // The certificate states the authority and the currency of the country.
     const std::string authority = std::string(country) == "K" ? "KENYA REVENUE AUTHORITY"
                                   : std::string(country) == "R" ? "RWANDA REVENUE AUTHORITY"
+                                  : std::string(country) == "T" ? "TANZANIA REVENUE AUTHORITY"
                                                                 : "UGANDA REVENUE AUTHORITY";
     EXPECT_FALSE(rowsWith(text, authority).empty()) << text;
     if (kenyan) {
@@ -199,6 +230,18 @@ TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
     const report::Document doc = report::layout(*p.current());
     EXPECT_EQ(doc.pages.size(), cards.size());
 
+    // The text and PDF outputs carry the same totals: each card's tax, the certificate's and the
+    // list's total.
+    std::vector<double> cardTotals;
+    for (const CardEmployee& c : cards) {
+        double t = 0;
+        for (const report::CardMonth& m : c.months) t += m.taxded;
+        cardTotals.push_back(t);
+    }
+    expectInOutputs(s, "p9-form", {}, cardTotals);
+    expectInOutputs(s, "p10-report", {}, {history});
+    expectInOutputs(s, "p10a-report", {}, {history});
+
     if (std::string(country) == "K") {
         // Each quarter's return holds the tax of its months paid.
         for (int q = 1; q <= 4; ++q) {
@@ -209,6 +252,9 @@ TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
                                                    (m1 + 1 < 10 ? "0" : "") + std::to_string(m1 + 1) + "','" +
                                                    (m1 + 2 < 10 ? "0" : "") + std::to_string(m1 + 2) + "')"),
                         0.005) << "quarter " << q;
+            report::ReportOptions o;
+            o.quarter = q;
+            if (p.p10d.total() != 0) expectInOutputs(s, "p10d-quaterly-returns", o, {p.p10d.total()});
         }
     }
     if (std::string(country) == "U") {
@@ -231,6 +277,9 @@ TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
         EXPECT_FALSE(rowsWith(ret, "TOTAL: ").empty());
         EXPECT_NE(rowsWith(ret, "TOTAL: ").front().find(total), std::string::npos) << ret;
         EXPECT_FALSE(rowsWith(ret, "YEAR : 2009/2010").empty()) << ret;
+        report::ReportOptions taxReturn;
+        taxReturn.variant = "tax-return";
+        expectInOutputs(s, "rra-pay-ad1-e06", taxReturn, {history});
         p.PrepareRwandaDeclaration(false);
         const std::string list = renderText(report::layout(*p.current()), {});
         EXPECT_FALSE(rowsWith(list, "RRA-PAY-AD1-E06").empty());
@@ -247,7 +296,7 @@ TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Countries, ReturnsTieOut,
                          ::testing::Values(std::make_tuple("K", 2009, 9), std::make_tuple("U", 2009, 7),
-                                           std::make_tuple("R", 2009, 7)));
+                                           std::make_tuple("T", 2009, 7), std::make_tuple("R", 2009, 7)));
 
 TEST(CsrShare, EmployerFiveThirdsOfTheEmployeesThreePercentInWholeUnits) {
     const std::pair<double, double> cases[] = {{300, 500}, {0, 0}, {0.9, 2}, {6, 10}, {1.5, 2} /* 2.5: even */, {4.5, 8} /* 7.5 */};

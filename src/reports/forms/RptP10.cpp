@@ -14,6 +14,7 @@ constexpr double kH = 25.4 / 6;
 
 void a4(Report& r, Orientation o = Orientation::Portrait) {
     r.page.paper = Paper::A4, r.page.orientation = o;
+    r.textDensity = {15, 6};  // headings and amounts whole in the plain-text export
     r.page.leftMargin = 15, r.page.rightMargin = 12, r.page.topMargin = 12, r.page.bottomMargin = 12;
 }
 std::string money(double v) { return formatMask(v, kAmount); }
@@ -327,8 +328,8 @@ void TfmP10D::build() {
     ph.addHLine(0, y - 0.5, W);
     ph.addLabel("EMPLOYEE'S PIN", 0, y, 35, h).bold();
     ph.addLabel("EMPLOYEE'S NAME", 37, y, 60, h).bold();
-    ph.addLabel("TOTAL EMOLUMENTS KSHS.", W - 95, y, 50, h).bold().alignRight();
-    ph.addLabel("TOTAL PAYE DEDUCTED KSHS. ", W - 45, y, 45, h).bold().alignRight();
+    ph.addLabel("TOTAL EMOLUMENTS KSHS.", W - 102, y, 50, h).bold().alignRight();
+    ph.addLabel("TOTAL PAYE DEDUCTED KSHS. ", W - 50, y, 50, h).bold().alignRight();
     y += h;
     ph.addHLine(0, y, W);
     ph.height = y + 1;
@@ -337,24 +338,24 @@ void TfmP10D::build() {
     d.height = h;
     d.addField("PINNO", 0, 0, 35, h).named("pin");
     d.addField("EMPNAME", 37, 0, 60, h).named("name");
-    d.addField("PAY", W - 95, 0, 50, h, kAmount).alignRight().named("pay");
-    d.addField("TAXDED", W - 45, 0, 45, h, kAmount).alignRight().named("tax");
+    d.addField("PAY", W - 102, 0, 50, h, kAmount).alignRight().named("pay");
+    d.addField("TAXDED", W - 50, 0, 50, h, kAmount).alignRight().named("tax");
 
     Sum* tax = &r.addSum("TAXDED");
     Band& s = r.summary();
     y = 1;
-    s.addHLine(W - 45, 0.5, 45);
+    s.addHLine(W - 50, 0.5, 50);
     struct L { const char* text; bool paye; };
     for (L l : {L{"TOTAL PAYE TAX", true}, L{"TOTAL WCPS", false}, L{"FRINGE BENEFIT TAX", false},
                 L{"TAX ON LUMPSUMS/AUDIT/PENALTY/INTEREST", false}}) {
         s.addLabel(l.text, 37, y, W - 90, h).bold();
-        if (l.paye) s.addNumber([tax] { return tax->total(); }, W - 45, y, 45, h, kAmount).alignRight().bold().named("paye");
-        else s.addNumber([] { return 0.0; }, W - 45, y, 45, h, kAmount).alignRight();
+        if (l.paye) s.addNumber([tax] { return tax->total(); }, W - 50, y, 50, h, kAmount).alignRight().bold().named("paye");
+        else s.addNumber([] { return 0.0; }, W - 50, y, 50, h, kAmount).alignRight();
         y += h;
     }
-    s.addHLine(W - 45, y, 45);
+    s.addHLine(W - 50, y, 50);
     s.addLabel("TOTAL TAX PAID FOR THE QUARTER", 37, y + 0.5, W - 90, h).bold();
-    s.addNumber([tax] { return tax->total(); }, W - 45, y + 0.5, 45, h, kAmount).alignRight().bold().named("quarterTotal");
+    s.addNumber([tax] { return tax->total(); }, W - 50, y + 0.5, 50, h, kAmount).alignRight().bold().named("quarterTotal");
     s.height = y + h + 1;
 
     Band& pf = r.pageFooter();

@@ -35,6 +35,7 @@ P9Line P9LineOf(const CardMonth& m, double penFixed) {
 TfmP9::TfmP9() {
     PageSetup& p = report_.page;
     p.paper = Paper::Letter, p.orientation = Orientation::Portrait;
+    report_.textDensity = {20, 8};  // fifteen columns of amounts apart in the plain-text export
     p.topMargin = 5, p.bottomMargin = 10, p.leftMargin = 6, p.rightMargin = 10;
     rows_ = std::make_unique<MemorySource>(std::vector<std::string>{
         "CARD", "EMPNO", "TMONTH", "MONTH", "A", "B", "C", "D", "E1", "E2", "E3", "F", "G", "H", "J", "K", "L", "M"});
@@ -94,7 +95,7 @@ void TfmP9::build() {
     const double top = 3 * h + 1;
     gh.addHLine(0, top, W);
     gh.addLabel("MONTH", 0, top + h, monthW, h).bold();
-    gh.addLabel("DEFINED CONTRIBUTION RETIREMENT SCHEME", monthW + 4 * cw, top, 3 * cw, h).alignCentre().fontSize(5);
+    gh.addLabel("DEFINED CONTRIBUTION RETIREMENT SCHEME", monthW + 3.25 * cw, top, 4.5 * cw, h).alignCentre().fontSize(5);
     gh.addLabel("Std. Int", monthW + 7 * cw, top + 3 * h - 0.5, cw, h).alignRight().fontSize(5);
     gh.addLabel("Low E+F", monthW + 8 * cw, top + 3 * h - 0.5, cw, h).alignRight().fontSize(5);
     for (int i = 0; i < 14; ++i) {
@@ -218,6 +219,7 @@ void TfmP9::prepare(std::vector<CardEmployee> cards, const CompanyParticulars& c
 TfmP9UA::TfmP9UA() {
     PageSetup& p = report_.page;
     p.paper = Paper::A4, p.orientation = Orientation::Landscape;
+    report_.textDensity = {17, 8};  // the grid's eight amount columns apart in the plain-text export
     p.topMargin = 12.7, p.bottomMargin = 6.35, p.leftMargin = 5.715, p.rightMargin = 3.81;
     rows_ = std::make_unique<MemorySource>(
         std::vector<std::string>{"CARD", "EMPNO", "LINE", "HELD", "BASIC", "ALLOWANCES", "HOUSING", "BENEFITS", "GROSS",

@@ -23,6 +23,7 @@ std::string shortDate(const Date& d) {
 
 TPayAd1E06::TPayAd1E06(bool taxReturn) : taxReturn_(taxReturn) {
     report_.page.paper = Paper::A4, report_.page.orientation = Orientation::Landscape;
+    report_.textDensity = {17, 8};  // every amount column apart in the plain-text export
     report_.page.leftMargin = 10, report_.page.rightMargin = 10, report_.page.topMargin = 10, report_.page.bottomMargin = 10;
     if (taxReturn_) {
         description = "PAYE annual declaration, tax return: each employee's pay, benefits, tax and NSSF of the year.";
@@ -147,6 +148,7 @@ double EmployerCsr(double employeeNssf) { return static_cast<double>(Round(stati
 
 TQtlyCSRrpt::TQtlyCSRrpt() {
     report_.page.paper = Paper::A4, report_.page.orientation = Orientation::Landscape;
+    report_.textDensity = {17, 8};  // every amount column apart in the plain-text export
     report_.page.leftMargin = 10, report_.page.rightMargin = 10, report_.page.topMargin = 10, report_.page.bottomMargin = 10;
     rows_ = std::make_unique<MemorySource>(std::vector<std::string>{"EMPNO", "NAME", "TMONTH", "MONTH", "BASIC", "OTHER",
                                                                    "PAY", "NSSF", "COYNSSF", "TOTNSSF"});

@@ -203,6 +203,18 @@ TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
     const std::string text = renderText(report::layout(*p.current()), {});
     const double p10 = kenyan ? p.p10.total() : p.p10u.total();
     EXPECT_NEAR(p10, history, 0.005);
+    // The certificate forwards one card per employee with a card, the leaver's included (not the
+    // history rows divided by 12, which counts 3 cards for 40 rows of three months).
+    {
+        report::TextOptions wide;
+        wide.charsPerInch = 15, wide.drawLines = false;
+        const auto rows = rowsWith(renderText(report::layout(*p.current()), wide), "forward here");
+        ASSERT_EQ(rows.size(), 1u);
+        std::string packed;
+        for (char c : rows.front())
+            if (c != ' ') packed += c;
+        EXPECT_NE(packed.find("herewith" + std::to_string(cards.size()) + "TaxDeductionCards"), std::string::npos) << rows.front();
+    }
     // The month lines are the months' PAYE on the payslips, the leaver's last month included.
     for (const auto& [m, paye] : t.payePerMonth) {
         const std::string line = std::string(monthName(m)) + " " + report::formatMask(paye, "###,###,##0.00");

@@ -214,5 +214,36 @@ TEST(CsrCommand, AsksTheQuarterAndRefusesABadAnswer) {
         if (qobject_cast<report::TfmPreview*>(w)) w->close();
 }
 
+// Every element of every band of the cards and returns lies within the printable width of its
+// page, so nothing is cut off at the right margin when printed.
+TEST(YearEndLayouts, EverythingFitsBetweenTheMargins) {
+    YearEndItems shop("K");
+    ReportPreparer p(shop.f.dm());
+    report::YearEndPreparer& y = p.yearEnd;
+    const std::pair<const char*, report::Report*> forms[] = {
+        {"P9A", &y.p9.report()},         {"IR(P.9)", &y.p9ua.report()},   {"P10", &y.p10.report()},
+        {"IR/P10", &y.p10u.report()},    {"P10A", &y.p10a.report()},      {"IR (P.10A)", &y.p10au.report()},
+        {"P10D", &y.p10d.report()},      {"benefits", &y.p9b.report()},   {"RRA list", &y.rraList.report()},
+        {"RRA return", &y.rraReturn.report()}, {"CSR", &y.csr.report()},
+    };
+    for (auto [name, r] : forms) {
+        const double width = r->page.printableWidth();
+        std::vector<report::Band*> bands;
+        for (report::BandType t : {report::BandType::Title, report::BandType::PageHeader, report::BandType::ColumnHeader,
+                                   report::BandType::Detail, report::BandType::Summary, report::BandType::PageFooter})
+            if (report::Band* b = r->band(t)) bands.push_back(b);
+        for (const auto& g : r->groups()) {
+            bands.push_back(&g->header());
+            bands.push_back(&g->footer());
+        }
+        for (report::Band* b : bands)
+            for (const auto& e : b->elements()) {
+                const std::string what = std::string(name) + ": " + (e->name.empty() ? e->text + e->field : e->name);
+                EXPECT_GE(e->x, 0) << what;
+                EXPECT_LE(e->x + e->w, width + 0.01) << what << " ends at " << e->x + e->w << " of " << width;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace zuna::test

@@ -166,7 +166,8 @@ void TQtlyCSRrpt::build() {
                0, 9, W - 40, h).bold().named("quarter");
     ph.addText([&r] { return "Page : " + std::to_string(r.pageNumber()); }, W - 40, 9, 40, h).alignRight();
     struct Col { const char* head; const char* field; double w; };
-    static const Col cols[] = {{"Name", "NAME", 62}, {"Month", "MONTH", 28}, {"Basic Pay", "BASIC", 30},
+    // Within the printable width of the landscape page (277 mm with the gaps).
+    static const Col cols[] = {{"Name", "NAME", 60}, {"Month", "MONTH", 24}, {"Basic Pay", "BASIC", 30},
                                {"Other Payments", "OTHER", 32}, {"Total Emoluments", "PAY", 34}, {"Employee 3 %", "NSSF", 30},
                                {"Employer 5 %", "COYNSSF", 30}, {"Total", "TOTNSSF", 30}};
     const double y = 9 + h + 1;
@@ -175,7 +176,7 @@ void TQtlyCSRrpt::build() {
     double x = 0;
     double payX = 0, totX = 0;
     for (const Col& c : cols) {
-        const bool number = x >= 90;
+        const bool number = x > 0 && std::string(c.field) != "MONTH";
         ph.addLabel(c.head, x, y, c.w, h).bold().fontSize(10);
         if (number) d.addField(c.field, x, 0, c.w, h, kCsr).alignRight().named(c.field);
         else d.addField(c.field, x, 0, c.w, h).named(c.field);

@@ -13,33 +13,33 @@ const std::vector<ReportItem>& ReportItemTable() {
     static const std::vector<ReportItem> items = {
         {Tab::Summary, "Net Pay Report", true, SG, "all|cash|cheque|bank"},
         {Tab::Summary, "Payslips", true, OptRange, "all|pay-type|category"},
-        {Tab::Summary, "Payroll Analysis", false},
-        {Tab::Summary, "Payroll Summary", false},
+        {Tab::Summary, "Payroll Analysis", true},
+        {Tab::Summary, "Payroll Summary", true, SG},
         {Tab::Summary, "Coinage Analysis", true, SG},
         {Tab::Summary, "Statutory Deductions", true, OptSort},
         {Tab::Summary, "NSSF Summary", true, OptSort},
         {Tab::Summary, "NHIF Summary", true},
         {Tab::Summary, "PAYE Summary", true, OptSort},
         {Tab::Summary, "LASC Summary", true, OptSort},
-        {Tab::Management, "Pension Analysis", false},
-        {Tab::Management, "Basic Salary Analysis", false},
-        {Tab::Management, "Payroll Variance Report", false},
+        {Tab::Management, "Pension Analysis", true, OptSort},
+        {Tab::Management, "Basic Salary Analysis", true, SG},
+        {Tab::Management, "Payroll Variance Report", true},
         {Tab::Management, "Bank Transfer Letter", true, OptSort | OptSignatories, "our-bank|employee-bank|bank-cheques"},
         {Tab::Management, "Basic Salary Input Form", false},
         {Tab::Management, "Employee Benefits List", false},
         {Tab::Management, "Batches Report", false},
         {Tab::Management, "Payroll Forms", false},
         {Tab::Management, "EFI Transfers", false},
-        {Tab::Management, "Pay Variance (Emp)", false},
-        {Tab::Management, "Annual Pay Analysis", false},
-        {Tab::Management, "Department Pay Analysis", false},
+        {Tab::Management, "Pay Variance (Emp)", true},
+        {Tab::Management, "Annual Pay Analysis", true, OptRange},
+        {Tab::Management, "Department Pay Analysis", true},
         {Tab::YearEnd, "P9 Form", true, OptRange},
         {Tab::YearEnd, "P10 Report", true},
         {Tab::YearEnd, "P10A Report", true},
         {Tab::YearEnd, "P9 Benefits Form", true},
         {Tab::YearEnd, "NSSF Annual Report", true, OptSort},
         {Tab::YearEnd, "NHIF Annual Report", true, OptSort},
-        {Tab::YearEnd, "Pension Annual Report", false},
+        {Tab::YearEnd, "Pension Annual Report", true, OptSort},
         {Tab::YearEnd, "PAYE Annual Report", true, OptSort},
         {Tab::YearEnd, "P10D Quaterly Returns", true, OptQuarter},
         {Tab::YearEnd, "RRA-PAY-AD1-E06", true, OptRange, "list|tax-return"},
@@ -190,7 +190,8 @@ const char* payslipOrder(PayslipVariant v, bool three) {
 
 void ReportPreparer::preparePayslipQuery(PayslipForm& form, const std::string& from, const std::string& where,
                                          const std::string& title, bool byPayType, const Selection& sel,
-                                         const std::vector<std::pair<std::string, std::string>>& params) {
+                                         const std::vector<std::pair<std::string, std::string>>& params,
+                                         const std::string& extraColumns) {
     // The codes and the bank names the payslips print.
     std::vector<PayCode> codes;
     {
@@ -207,7 +208,7 @@ void ReportPreparer::preparePayslipQuery(PayslipForm& form, const std::string& f
         b.open();
         for (b.first(); !b.eof(); b.next()) banks.push_back({Trim(b.asString(0)), {Trim(b.asString(1)), Trim(b.asString(2))}});
     }
-    sql_ = "Select " + payslipColumns() + "\n" + from + "\n" + where;
+    sql_ = "Select " + payslipColumns() + extraColumns + "\n" + from + "\n" + where;
     filter_ = StatusFilter(fmVarGlobal());
     slips_.close();
     slips_.setSql(sql_);
@@ -493,7 +494,8 @@ void PrepareCommand(ReportPreparer& p, const std::string& command, const ReportO
     else if (c == "P9 Form" || c == "P10 Report" || c == "P10A Report" || c == "P9 Benefits Form" ||
              c == "P10D Quaterly Returns" || c == "RRA-PAY-AD1-E06" || c == "CSR Quaterly Return")
         p.PrepareYearEnd(c, v, o);
-    else if (c == "Test Pay") {
+    else if (PrepareAnalysisItem(p, c, o.sel)) {
+    } else if (c == "Test Pay") {
         if (!fmVarGlobal().TestPayEnabled) throw ReportRefused("Test pay is not enabled");
         p.PrepareTestPay();
     } else if (c == "Local Service Tax") p.PrepareLst();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/fmVarGlobal.h"
+#include "reports/AnalysisForms.h"
 #include "data/ZunaData.h"
 #include "reports/engine/Render.h"
 #include "reports/engine/Report.h"
@@ -127,6 +128,17 @@ public:
     // another country.
     void PrepareYearEnd(const std::string& caption, int variant, const ReportOptions& o);
 
+    // Payroll analyses, variances and summaries (PrepareAnalyses.cpp).
+    void PreparePayrollAnalysis();
+    void PreparePayrollSummary(const Selection& sel);
+    void PreparePensionAnalysis(const Selection& sel);
+    void PrepareBasicPay(const Selection& sel);
+    void PrepareVariance();
+    void PrepareVarianceEmp(const Selection& sel);
+    void PrepareAnnualPayAnalysis(const Selection& sel);
+    void PrepareDeptPayAnalysis();
+    void PreparePensionAnnual(const Selection& sel);
+
     CompanyInfo company() const;
 
     Report* current() const { return current_; }
@@ -158,14 +170,17 @@ public:
     TRptLST lst;
     TfmHELBRpt helb;
     YearEndPreparer yearEnd;
+    AnalysisForms analyses;
 
 private:
+    Query& analysisQuery(const std::string& sql);
     Query& openPayrollQuery();
     Query& openQuery(Query& q, const std::string& filter);
     void made(Report& r, const std::string& description, bool condensed = false);
     void preparePayslipQuery(PayslipForm& form, const std::string& from, const std::string& sql,
                              const std::string& title, bool byPayType, const Selection& sel,
-                             const std::vector<std::pair<std::string, std::string>>& params);
+                             const std::vector<std::pair<std::string, std::string>>& params,
+                             const std::string& extraColumns = {});
     TdmPayroll& dm_;
     Query slips_;
     Query own_;  // the reports that do not read the shared payroll query

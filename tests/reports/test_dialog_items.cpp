@@ -45,9 +45,10 @@ TEST_F(DialogItems, BuiltReportsAreEnabledOthersAreNot) {
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     struct Case { int tab; const char* caption; bool enabled; };
     for (const Case& c : {Case{0, "Statutory Deductions", true}, Case{0, "Coinage Analysis", true}, Case{0, "NHIF Summary", true},
-                          Case{0, "Payroll Analysis", false}, Case{3, "Bank Transfer Letter", true}, Case{3, "Pension Analysis", false},
+                          Case{0, "Payroll Analysis", true}, Case{3, "Bank Transfer Letter", true}, Case{3, "Pension Analysis", true},
+                          Case{3, "Annual Pay Analysis", true}, Case{4, "Pension Annual Report", true},
                           Case{4, "NSSF Annual Report", true}, Case{4, "P9 Form", true},
-                          Case{4, "P10D Quaterly Returns", true}, Case{4, "RRA-PAY-AD1-E06", true}}) {
+                          Case{4, "P10D Quaterly Returns", true}, Case{4, "RRA-PAY-AD1-E06", true}, Case{5, "Tax Adjustment Report", false}}) {
         QListWidgetItem* it = item(form, c.tab, c.caption);
         ASSERT_NE(it, nullptr) << c.caption;
         EXPECT_EQ(bool(it->flags() & Qt::ItemIsEnabled), c.enabled) << c.caption;

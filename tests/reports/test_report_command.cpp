@@ -58,15 +58,18 @@ TEST_F(ReportCommand, ListsNamesOptionsAndWritesAReport) {
     for (const char* line : {"net-pay-report\tNet Pay Report\n", "statutory-deductions\tStatutory Deductions\n",
                              "nssf-summary\tNSSF Summary\n", "bank-transfer-letter\tBank Transfer Letter\n",
                              "paye-annual-report\tPAYE Annual Report\n", "local-service-tax\tLocal Service Tax\n",
-                             "helb-repayment-schedule\tHELB Repayment Schedule\n", "previous-payslips\tPrevious Payslips\n"})
+                             "helb-repayment-schedule\tHELB Repayment Schedule\n", "previous-payslips\tPrevious Payslips\n",
+                             "payroll-analysis\tPayroll Analysis\n", "pay-variance-emp\tPay Variance (Emp)\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
-    EXPECT_EQ(r.out.find("payroll-analysis"), std::string::npos) << "a report not built is not offered";
+    EXPECT_EQ(r.out.find("tax-adjustment-report"), std::string::npos) << "a report not built is not offered";
 
     struct Help { const char* name; std::vector<const char*> has, hasNot; };
     for (const Help& h : {Help{"net-pay-report", {"--variant all|cash|cheque|bank", "--sort", "--group"}, {"--month", "--signatory1"}},
                           Help{"bank-transfer-letter", {"--variant our-bank|employee-bank|bank-cheques", "--signatory1", "--no-letter"}, {"--group"}},
                           Help{"previous-payslips", {"--from EMPNO", "--month MM", "--year YYYY"}, {"--sort"}},
-                          Help{"nhif-summary", {"--out FILE"}, {"--sort", "--variant"}}}) {
+                          Help{"nhif-summary", {"--out FILE"}, {"--sort", "--variant"}},
+                          Help{"annual-pay-analysis", {"--from EMPNO", "--to EMPNO"}, {"--sort", "--month"}},
+                          Help{"payroll-summary", {"--sort", "--group"}, {"--from", "--variant"}}}) {
         r = zuna({"report", h.name, "--help"});
         ASSERT_EQ(r.code, 0) << h.name << r.err;
         for (const char* s : h.has) EXPECT_NE(r.out.find(s), std::string::npos) << h.name << ": " << s << "\n" << r.out;
@@ -84,7 +87,8 @@ TEST_F(ReportCommand, ListsNamesOptionsAndWritesAReport) {
     EXPECT_NE(r.err.find("Inputs changed since the last computation: compute again before printing"), std::string::npos) << r.err;
 
     struct Bad { std::vector<std::string> args; int code; const char* says; };
-    for (const Bad& b : {Bad{{"report", "payroll-analysis", "--out", dir.sub("x.pdf")}, 2, "Unknown report"},
+    for (const Bad& b : {Bad{{"report", "tax-adjustment-report", "--out", dir.sub("x.pdf")}, 2, "Unknown report"},
+                         Bad{{"report", "payroll-variance-report", "--from", "0001", "--out", dir.sub("x.pdf")}, 2, "takes no --from"},
                          Bad{{"report", "nhif-summary", "--sort", "list", "--out", dir.sub("x.pdf")}, 2, "takes no --sort"},
                          Bad{{"report", "net-pay-report", "--variant", "gold", "--out", dir.sub("x.pdf")}, 2, "--variant takes"},
                          Bad{{"report", "bank-transfer-letter", "--top-margin", "abc", "--out", dir.sub("x.pdf")}, 2, "--top-margin"},

@@ -76,6 +76,7 @@ PayslipRow::PayslipRow(Dataset& ds) : ds_(ds) {
     insrlf = c("INSRLF"), osource = c("OSOURCE"), otax = c("OTAX"), accruedDays = c("ACCRUEDDAYS");
     currDays = c("CURRDAYS"), daysTaken = c("DAYSTAKEN"), ytdPens = c("YTD_PENS"), ytdPenc = c("YTD_PENC");
     pensionc = c("PENSIONC");
+    prevPay = c("PREVPAY");
     for (int n = 1; n <= 25; ++n) e[n] = c("E" + std::to_string(n)), rate[n] = c("RATE" + std::to_string(n));
     for (int n = 1; n <= 15; ++n) d[n] = c("D" + std::to_string(n)), drate[n] = c("DRATE" + std::to_string(n));
     for (int n = 1; n <= 10; ++n) {
@@ -129,7 +130,8 @@ std::vector<PayslipLine> payslipLines(PayslipRow& r, const std::vector<PayCode>&
     auto taxWorking = [&] {
         amount("TOTAL EARNINGS", r.num(r.totearn));
         add(SlipLine::SmallHead, "P.A.Y.E Calculations");
-        amount("LIABLE PAY", r.num(r.pay));
+        if (r.prevPay >= 0) add(SlipLine::Amount, "LIABLE PAY", money(r.num(r.pay)), money(r.num(r.prevPay)));
+        else amount("LIABLE PAY", r.num(r.pay));
         if (kenya && r.num(r.penTax) > 0) amount("LESS:- PENSION/NSSF", whole(r.num(r.penTax)));
         if (r.num(r.mortgage2) > 0) amount("INTEREST PAID", whole(r.num(r.mortgage2)));
         if (r.num(r.benefit) > 0) amount("ADD:- BENEFITS", r.num(r.benefit) * 20);
@@ -367,7 +369,7 @@ void PayslipForm::build() {
 
     Group& g = r.addGroup("employee", [src] { return src->text(Source::Key); });
     g.header().height = 0;
-    if (three_) {
+    if (three_ || branchPages_) {
         g.header().beforePrint = [this, src](Band& b) {
             const std::string branch = src->text(Source::Branch), payment = src->text(Source::Payment);
             if (settings_.byPayType ? (payment != lastPayment_ || branch != lastBranch_) : branch != lastBranch_)
@@ -431,6 +433,16 @@ void PayslipForm::build() {
             lastPayment_ = source_->text(Source::Payment);
         }
     };
+}
+
+TfmVariance2::TfmVariance2() : PayslipForm(false) {
+    PageSetup& p = report_.page;
+    p.paper = Paper::A4, p.orientation = Orientation::Portrait;
+    p.columns = 2, p.columnGap = 3;
+    p.topMargin = p.bottomMargin = 10, p.leftMargin = 10, p.rightMargin = 5;
+    branchPages_ = true;
+    report_.textDensity = {17, 6};  // the payslips' condensed print
+    description = "This month's payslips with last month's liable pay beside this month's; a new page for each branch.";
 }
 
 TfmPayslips::TfmPayslips() : PayslipForm(false) {

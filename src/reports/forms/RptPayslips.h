@@ -52,6 +52,7 @@ public:
     int nett, pay, penTax, nssf, paye, lasc, nhif, mpr, pensions, benefit, hallow, rent, odbfwd, odlm, odcr;
     int relcfwd, misc9, round, totearn, totded, mortgage2, insrlf, osource, otax;
     int accruedDays, currDays, daysTaken, ytdPens, ytdPenc, pensionc;
+    int prevPay;  // PREVPAY: the liable pay of the last closed month (variance payslips only)
     int e[26], rate[26], d[16], drate[16], l[11], s[11], i[11], ln[11], lbal[11], sbal[11];
 
 private:
@@ -91,6 +92,7 @@ protected:
     PayslipSettings settings_;
     std::unique_ptr<Source> source_;
     std::string lastBranch_, lastPayment_;
+    bool branchPages_ = false;  // a new page when the branch changes (always on three across)
 };
 
 class TfmPayslips : public PayslipForm {
@@ -101,6 +103,13 @@ public:
 class TfmPayslips3 : public PayslipForm {
 public:
     TfmPayslips3();
+};
+
+// The pay variance per employee: the two-across payslip of the month with, beside the liable
+// pay, the liable pay of the last closed month; a new page for each branch.
+class TfmVariance2 : public PayslipForm {
+public:
+    TfmVariance2();
 };
 
 }  // namespace zuna::report

@@ -61,7 +61,7 @@ std::vector<CardEmployee> ReadTaxCards(TdmPayroll& dm, const TaxYear& year, cons
     if (!q.from.empty()) add("b.Empno >= :mfrom");
     if (!q.to.empty()) add("b.Empno <= :mto");
     if (q.currentStaffOnly)
-        add("(rtrim(b.Estatus) = 'A' Or (rtrim(b.Estatus) = 'D' And b.Terdate >= :tyfirst And b.Terdate <= :tylast))");
+        add("(rtrim(b.Estatus) In ('A', 'L') Or (rtrim(b.Estatus) = 'D' And b.Terdate >= :tyfirst And b.Terdate <= :tylast))");
     const std::string group = Trim(q.jobGroup);
     if (!group.empty() && group != "000") add("rtrim(b.Empjobt) = :mgroup");
 

@@ -44,7 +44,9 @@ struct CompanyParticulars {
 // Who a card or return reads.
 struct CardQuery {
     std::string from, to;          // employee numbers; empty: no bound on that side
-    bool currentStaffOnly = true;  // active employees and those who left during the tax year
+    // Active employees, those on leave (their months worked this year are on their cards) and
+    // those who left during the tax year.
+    bool currentStaffOnly = true;
     bool withoutHistory = false;   // employees without a history row get a card too
     std::string jobGroup;          // the user's job group; empty or "000": all
     std::vector<int> months;       // only these months; empty: all

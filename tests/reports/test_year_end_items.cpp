@@ -245,5 +245,24 @@ TEST(YearEndLayouts, EverythingFitsBetweenTheMargins) {
     }
 }
 
+// Who has a card: the active employees, one on leave (his months worked are on it, or every
+// return would leave his tax out), one who left during the year; not one who left before it.
+TEST(YearEndCards, StaffOnLeaveAndLeaversOfTheYearKeepTheirCards) {
+    YearEndItems shop("K");
+    shop.f.employee("0003", {{"ESTATUS", Value("L")}});
+    shop.history("0003", 1, 8000, 80);
+    shop.f.employee("0004", {{"ESTATUS", Value("D")}, {"TERDATE", Value(Date(2009, 1, 20))}});
+    shop.history("0004", 1, 4000, 40);
+    shop.f.employee("0005", {{"ESTATUS", Value("D")}, {"TERDATE", Value(Date(2008, 12, 31))}});
+    ReportPreparer p(shop.f.dm());
+    report::PrepareCommand(p, "p9-form", {});
+    std::vector<std::string> cards;
+    for (const report::CardEmployee& c : p.yearEnd.p9.cards()) cards.push_back(c.empno);
+    EXPECT_EQ(cards, (std::vector<std::string>{"0001", "0002", "0003", "0004"}));
+    report::PrepareCommand(p, "p10-report", {});
+    EXPECT_DOUBLE_EQ(p.yearEnd.p10.total(), 600 + 150 + 80 + 40);
+    EXPECT_EQ(p.yearEnd.p10.cardCount(), 4);
+}
+
 }  // namespace
 }  // namespace zuna::test

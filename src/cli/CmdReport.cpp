@@ -100,6 +100,7 @@ std::string reportHelp(const Args& a) {
              " [--bottom-margin MM] [--no-letter]";
     o << " --format pdf|txt|csv|xlsx|xml|png --out FILE\n";
     o << item->caption << (item->tab == Tab::MainWindow ? " (main window)" : std::string(" (") + TabCaption(item->tab) + " tab)") << "\n";
+    if (item->options & OptQuarter) o << "--quarter N: the quarter of the calendar year, 1 (January to March) to 4 (October to December)\n";
     return o.str();
 }
 

@@ -114,7 +114,7 @@ TEST_F(ReportCommand, YearEndCardsAndReturnsByNameWithTheirQuarter) {
 
     struct Help { const char* name; std::vector<const char*> has, hasNot; };
     for (const Help& h : {Help{"p9-form", {"--from EMPNO", "--to EMPNO"}, {"--quarter", "--variant"}},
-                          Help{"p10d-quaterly-returns", {"--quarter N"}, {"--from", "--variant"}},
+                          Help{"p10d-quaterly-returns", {"--quarter N", "1 (January to March) to 4"}, {"--from", "--variant"}},
                           Help{"csr-quaterly-return", {"--quarter N", "(main window)"}, {"--from"}},
                           Help{"rra-pay-ad1-e06", {"--variant list|tax-return", "--from EMPNO"}, {"--quarter"}}}) {
         r = zuna({"report", h.name, "--help"});

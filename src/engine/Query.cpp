@@ -1,3 +1,4 @@
+#include <cstring>
 #include <strings.h>
 
 #include <set>
@@ -66,7 +67,9 @@ void Query::doOpen() {
         if (it == params_.end()) throw EngineError("The query parameter :" + t.text + " has no value");
         if (s.hasParameter(t.text)) s.bind(t.text, it->second);
     }
-    data_.clear();
+    packed_.clear();
+    packed_.shrink_to_fit();
+    rowStart_.clear();
     int n = s.columnCount();
     std::vector<FieldDef> defs;
     std::vector<bool> typed(static_cast<size_t>(n), false);
@@ -82,40 +85,101 @@ void Query::doOpen() {
         typed[static_cast<size_t>(i)] = !decl.empty();
         defs.emplace_back(name, t, w);
     }
+    Value v;
+    auto put = [this](const void* p, size_t len) { packed_.append(static_cast<const char*>(p), len); };
     while (s.step()) {
-        std::vector<Value> row(static_cast<size_t>(n));
+        rowStart_.push_back(packed_.size());
         for (int i = 0; i < n; ++i) {
-            row[static_cast<size_t>(i)] = s.column(i);
+            v = s.column(i);
+            const auto k = v.kind();
             // An expression column takes its type from its first value.
-            if (!typed[static_cast<size_t>(i)] && !row[static_cast<size_t>(i)].isNull()) {
-                auto k = row[static_cast<size_t>(i)].kind();
+            if (!typed[static_cast<size_t>(i)] && !v.isNull()) {
                 defs[static_cast<size_t>(i)].type = k == Value::Kind::Real  ? FieldType::Float
                                                     : k == Value::Kind::Int ? FieldType::Integer
                                                     : k == Value::Kind::Blob ? FieldType::Binary
                                                                              : FieldType::Text;
                 typed[static_cast<size_t>(i)] = true;
             }
+            packed_.push_back(static_cast<char>(k));
+            switch (k) {
+                case Value::Kind::Null: break;
+                case Value::Kind::Int: {
+                    const std::int64_t x = v.toInt();
+                    put(&x, sizeof x);
+                    break;
+                }
+                case Value::Kind::Real: {
+                    const double x = v.toDouble();
+                    put(&x, sizeof x);
+                    break;
+                }
+                case Value::Kind::Text:
+                case Value::Kind::Blob: {
+                    const std::string& t = v.text();
+                    const std::uint32_t len = static_cast<std::uint32_t>(t.size());
+                    put(&len, sizeof len);
+                    put(t.data(), t.size());
+                    break;
+                }
+            }
         }
-        data_.push_back(std::move(row));
     }
     setupFields(std::move(defs));
     tableState_ = nullptr;
 }
 
+void Query::unpack(size_t row, std::vector<Value>& out, int columns) const {
+    const char* p = packed_.data() + rowStart_[row];
+    for (int i = 0; i < columns; ++i) {
+        Value& v = out[static_cast<size_t>(i)];
+        const auto k = static_cast<Value::Kind>(*p++);
+        switch (k) {
+            case Value::Kind::Null: v.setNull(); break;
+            case Value::Kind::Int: {
+                std::int64_t x;
+                std::memcpy(&x, p, sizeof x);
+                p += sizeof x;
+                v.setInt(x);
+                break;
+            }
+            case Value::Kind::Real: {
+                double x;
+                std::memcpy(&x, p, sizeof x);
+                p += sizeof x;
+                v.setReal(x);
+                break;
+            }
+            case Value::Kind::Text:
+            case Value::Kind::Blob: {
+                std::uint32_t len;
+                std::memcpy(&len, p, sizeof len);
+                p += sizeof len;
+                v.setText(p, len, k == Value::Kind::Blob);
+                p += len;
+                break;
+            }
+        }
+    }
+}
+
 void Query::buildRows() {
     view_.clear();
-    bool useFilter = filtered_ && filter_;
-    const std::vector<Value>* cur = nullptr;
-    auto get = [&](int i) -> Value { return (*cur)[static_cast<size_t>(i)]; };
-    for (size_t r = 0; r < data_.size(); ++r) {
-        cur = &data_[r];
-        if (!useFilter || filter_->matches(get)) view_.push_back(static_cast<std::int64_t>(r));
+    const bool useFilter = filtered_ && filter_;
+    if (!useFilter) {
+        view_.resize(rowStart_.size());
+        for (size_t r = 0; r < rowStart_.size(); ++r) view_[r] = static_cast<std::int64_t>(r);
+        return;
+    }
+    std::vector<Value> cur(static_cast<size_t>(storedCount_));
+    auto get = [&](int i) -> Value { return cur[static_cast<size_t>(i)]; };
+    for (size_t r = 0; r < rowStart_.size(); ++r) {
+        unpack(r, cur, storedCount_);
+        if (filter_->matches(get)) view_.push_back(static_cast<std::int64_t>(r));
     }
 }
 
 void Query::loadRow(int pos, std::vector<Value>& buf) {
-    const auto& row = data_[static_cast<size_t>(view_[static_cast<size_t>(pos)])];
-    for (int i = 0; i < storedCount_; ++i) buf[static_cast<size_t>(i)] = row[static_cast<size_t>(i)];
+    unpack(static_cast<size_t>(view_[static_cast<size_t>(pos)]), buf, storedCount_);
 }
 
 int Query::positionOf(std::int64_t id) {

@@ -266,6 +266,35 @@ TEST_F(Fixture, QueryResultsAreReadOnlyFilterableAndErrorsQuoteTheText) {
     EXPECT_THROW(missing.open(), EngineError);
 }
 
+// The result rows are held packed: every kind of value reads back as it was stored, through a
+// filter, backwards and after a reopen.
+TEST_F(Fixture, QueryRowsReadBackExactlyWhateverTheirKind) {
+    Query q(*db, "select empno, null as nothing, 7 as seven, 2745.65 as amount, x'00ff10' as bytes, "
+                 "'' as empty, estatus, 'line ' || empno || char(0) || 'tail' as withnul from payrf01 order by empno desc");
+    q.setFilter("Estatus = 'A'");
+    q.setFiltered(true);
+    for (int round = 0; round < 2; ++round) {
+        q.open();
+        ASSERT_EQ(q.recordCount(), 3);
+        std::vector<std::string> seen;
+        for (q.first(); !q.eof(); q.next()) {
+            seen.push_back(q.asString("EMPNO"));
+            EXPECT_TRUE(q.value(q.field("NOTHING")).isNull());
+            EXPECT_EQ(q.value(q.field("SEVEN")).kind(), Value::Kind::Int);
+            EXPECT_EQ(q.asInteger("SEVEN"), 7);
+            EXPECT_EQ(q.asFloat("AMOUNT"), 2745.65);
+            EXPECT_EQ(q.value(q.field("BYTES")).text(), std::string("\x00\xff\x10", 3));
+            EXPECT_EQ(q.value(q.field("EMPTY")).kind(), Value::Kind::Text);
+            EXPECT_EQ(q.value(q.field("WITHNUL")).text().size(), 5 + 4 + 1 + 4u);
+        }
+        q.last();
+        EXPECT_EQ(q.asString("EMPNO"), seen.back());
+        q.prior();
+        EXPECT_EQ(q.asString("EMPNO"), seen[seen.size() - 2]);
+        q.close();
+    }
+}
+
 TEST_F(Fixture, StoredValuesFollowTheirFieldTypes) {
     Table t(*db, "payrf01");
     t.open();

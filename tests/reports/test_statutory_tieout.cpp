@@ -38,6 +38,11 @@ public:
         fmVarGlobal().TestPayEnabled = false;
         setMaster("0004", "EMPDEPT", Value("ZZZ"));
         setMaster("0005", "BANKREF", Value("9999"));
+        // Two payers of the local service tax, collected through loan slot 10.
+        for (const char* e : {"0002", "0003"}) {
+            setRow("payrf00", e, "LBAL10", Value(40000.0));
+            setRow("payrf00", e, "L10", Value(10000.0));
+        }
         ActivateMain(*dm_);
         Zunacalc(*dm_).Processpay();
     }
@@ -55,8 +60,9 @@ public:
     }
 
 private:
-    void setMaster(const std::string& empno, const std::string& field, const Value& v) {
-        Table t(dm_->db(), "payrf01");
+    void setMaster(const std::string& empno, const std::string& field, const Value& v) { setRow("payrf01", empno, field, v); }
+    void setRow(const std::string& table, const std::string& empno, const std::string& field, const Value& v) {
+        Table t(dm_->db(), table);
         t.open();
         ASSERT_TRUE(t.locate("EMPNO", Value(empno)));
         t.edit();
@@ -153,6 +159,12 @@ TEST_P(TieOut, StatutoryAndPaymentTotalsEqualTheirTables) {
     for (const char* f : {"PAYE", "NSSF", "NHIF", "LASC"})
         EXPECT_NEAR(printed(doc, BandType::Summary, f), m.active(f), 0.005) << country << " " << f;
     expectInExports(p, out, m.active("PAYE"), "Statutory Deductions");
+    // ... and the company's total row of the month's analysis.
+    for (const char* f : {"PAYE", "NSSF", "NHIF", "LASC"})
+        EXPECT_NEAR(printed(doc, BandType::Summary, f),
+                    m.sum(std::string("Select ") + f + " from payanal where EMPCOMP = 'XXXX' and EMPBRCH = 'XXX' and EMPDEPT = 'XXX'"),
+                    0.005)
+            << country << " " << f << " against the analysis total row";
 
     // The NSSF schedule: outside Kenya three times the deductions; in Kenya the return's lines.
     p.PrepareTaxSummary(TaxSummary::Nssf, sel);
@@ -218,6 +230,17 @@ TEST_P(TieOut, StatutoryAndPaymentTotalsEqualTheirTables) {
         EXPECT_EQ(count, lines);
         EXPECT_EQ(rows.front().label, "Nil");
         expectInExports(p, out, taxded, "PAYE Summary");
+    }
+
+    // Local Service Tax: each instalment column is the month's service-tax slot of the payers.
+    const double lst = m.sum("Select sum(b.L10) from payrf01 a, payrf00 b where a.empno = b.empno and a.Estatus = 'A' and b.L10 <> 0");
+    ASSERT_GT(lst, 0);
+    {
+        p.PrepareLst();
+        doc = layout(*p.current());
+        for (int i = 1; i <= 4; ++i) EXPECT_NEAR(printed(doc, BandType::Summary, "inst" + std::to_string(i)), lst, 0.005) << country;
+        EXPECT_NEAR(detailSum(doc, "inst1"), lst, 0.005) << country;
+        expectInExports(p, out, lst, "Local Service Tax");
     }
 
     // The annual reports: each month column is the tax history's sum for that month.

@@ -102,9 +102,10 @@ TfmPaye::TfmPaye() {
     for (size_t i = 0; i < std::size(cols); ++i) {
         const Col& c = cols[i];
         const bool right = i >= 3;
-        Element& a = ch.addLabel(c.a, c.x, 0.3, c.w, h).bold();
-        Element& b = ch.addLabel(c.b, c.x, 0.3 + h, c.w, h).bold();
-        Element& l = ch.addLabel(c.letter, c.x, 0.3 + 2 * h, c.w, h).bold();
+        // A point smaller than the lines, so that "ALLOWANCES" keeps clear of "BASIC".
+        Element& a = ch.addLabel(c.a, c.x, 0.3, c.w, h).bold().fontSize(7);
+        Element& b = ch.addLabel(c.b, c.x, 0.3 + h, c.w, h).bold().fontSize(7);
+        Element& l = ch.addLabel(c.letter, c.x, 0.3 + 2 * h, c.w, h).bold().fontSize(7);
         if (right) a.alignRight(), b.alignRight(), l.alignRight();
     }
     ch.addHLine(0, 3 * h + 0.5, W);
@@ -120,7 +121,8 @@ TfmPaye::TfmPaye() {
         return true;
     };
     d.addText([this] { return std::to_string(++line_); }, 0, 0, 7, h).alignRight().named("line");
-    d.addText([this] { return row_.str("EMPNAME"); }, 8, 0, 44, h).named("EMPNAME");
+    // A long name goes on to a second line instead of running into the TIN.
+    d.addText([this] { return row_.str("EMPNAME"); }, 8, 0, 42, h).wrap().stretch().named("EMPNAME");
     d.addText([this] { return row_.str("PINNO"); }, 52, 0, 22, h).named("PINNO");
     d.addField("BASIC", 74, 0, 22, h, kMask).alignRight().named("BASIC");
     d.addNumber([this] { return row_.num("PAY") - row_.num("BASIC") - row_.num("HALLOWANCE"); }, 96, 0, 20, h, kMask).alignRight().named("Allowances");

@@ -74,14 +74,25 @@ TEST_F(SmallWindows, TaxAdjustmentIsStoredOnlyByOk) {
         auto* w = new TfmTaxadj(*dm);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(w->txtEmpNo->text().isEmpty());  // empty when the window opens
         dm->payroll.first();
+        EXPECT_EQ(w->txtEmpNo->text(), "0012");  // the box follows a record moved elsewhere
+        w->txtEmpNo->clear();
         QTest::keyClicks(w->txtEmpNo, "00");
         EXPECT_EQ(dm->payroll.asString("EMPNO"), "0012");  // "00" on the way moves nothing
-        dm->payroll.last();
-        QTest::keyClicks(w->txtEmpNo, "1");
+        QTest::keyClicks(w->txtEmpNo, "13");
         EXPECT_EQ(dm->payroll.asString("EMPNO"), "0013");
-        QTest::keyClicks(w->txtEmpNo, "2");
-        EXPECT_EQ(dm->payroll.asString("EMPNO"), "0012");
+        // The navigator moves the number box with the name: the amount goes to the number shown.
+        QTest::mouseClick(w->Navigator->button(ui::DbNavigator::Prior), Qt::LeftButton);
+        QApplication::processEvents();
+        const std::string shown = w->txtEmpNo->text().toStdString();
+        EXPECT_EQ(shown, dm->payroll.asString("EMPNO"));
+        EXPECT_NE(shown, "0013");
+        EXPECT_EQ(w->EmpName->text().toStdString(), "Name " + shown);
+        typeAmount(*w, "25");
+        QTest::mouseClick(w->OKBtn, Qt::LeftButton);
+        EXPECT_EQ(taxadj(shown.c_str()), 25);
+        EXPECT_EQ(taxadj("0013"), 0);
         w->txtEmpNo->clear();
         QTest::keyClicks(w->txtEmpNo, "0013");
         EXPECT_EQ(dm->payroll.asString("EMPNO"), "0013");

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/fmVarGlobal.h"
@@ -71,9 +72,20 @@ TfmTaxadj::TfmTaxadj(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     connect(txtEmpNo, &QLineEdit::textChanged, this, &TfmTaxadj::txtEmpNoChange);
     connect(OKBtn, &QPushButton::clicked, this, &TfmTaxadj::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfmTaxadj::CancelBtnClick);
+    connect(src_, &ui::DataSource::dataChanged, this, &TfmTaxadj::followRecord);
+    opened_ = true;
 }
 
 TfmTaxadj::~TfmTaxadj() = default;
+
+void TfmTaxadj::followRecord() {
+    Table& t = dm_.payroll;
+    if (!opened_ || !t.active() || (t.eof() && t.bof())) return;  // the box is empty when the window opens
+    const QString n = QString::fromStdString(Trim(t.asString("EMPNO")));
+    if (txtEmpNo->text() == n) return;
+    const QSignalBlocker quiet(txtEmpNo);  // showing the number is not typing it
+    txtEmpNo->setText(n);
+}
 
 void TfmTaxadj::txtEmpNoChange() { ui::guarded(this, [&] { logic_.EmpNoChange(txtEmpNo->text().toStdString()); }); }
 

@@ -30,6 +30,10 @@ public:
     void txtEmpNoDblClick();
     void OKBtnClick();
     void CancelBtnClick();
+    // The number box shows the employee whose name and amount are shown, once the record moves
+    // (navigator, search, another window): the amount never goes to another employee than the
+    // number the clerk reads.
+    void followRecord();
 
     QLineEdit* txtEmpNo;
     ui::DbEdit* EmpName;
@@ -47,6 +51,7 @@ private:
     TdmPayroll& dm_;
     TaxAdjustLogic logic_;
     ui::DataSource* src_;
+    bool opened_ = false;
 };
 
 class TfrmMsg : public QDialog {

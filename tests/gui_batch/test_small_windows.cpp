@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 
 #include "app/Session.h"
@@ -68,6 +69,31 @@ protected:
     std::unique_ptr<TdmPayroll> dm;
     std::vector<std::string> messages;
 };
+
+TEST_F(SmallWindows, EscapeClosesTheTaxAdjustmentWindowAndDropsItsChange) {
+    QPointer<TfmTaxadj> w = new TfmTaxadj(*dm);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::keyClicks(w->txtEmpNo, "0013");
+    typeAmount(*w, "40");
+    QTest::keyClick(w->Amount, Qt::Key_Escape);  // the box drops what was typed
+    QTest::keyClick(w->Amount, Qt::Key_Escape);  // the window closes
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_EQ(taxadj("0013"), 0);
+    // The Cancel button and the title bar's close take the window away too.
+    for (int how = 0; how < 2; ++how) {
+        QPointer<TfmTaxadj> v = new TfmTaxadj(*dm);
+        v->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
+        if (how == 0) QTest::mouseClick(v->CancelBtn, Qt::LeftButton);
+        else v->close();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(v.isNull() || !v->isVisible()) << how;
+    }
+}
 
 TEST_F(SmallWindows, TaxAdjustmentIsStoredOnlyByOk) {
     {

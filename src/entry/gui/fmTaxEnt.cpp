@@ -100,14 +100,19 @@ void TfmTaxadj::OKBtnClick() {
     ui::guarded(this, [&] { logic_.OK(); });
 }
 
-void TfmTaxadj::CancelBtnClick() { close(); }
+void TfmTaxadj::CancelBtnClick() { reject(); }
 
-void TfmTaxadj::reject() { close(); }
+// Cancel, Escape and the title bar's close all end here: a change not stored by OK is dropped
+// and the window goes. (Closing through the dialog's own close handling would call reject()
+// from inside the close and the window would stay.)
+void TfmTaxadj::reject() {
+    ui::guarded(this, [&] { logic_.Cancel(); });
+    QDialog::reject();
+}
 
 void TfmTaxadj::closeEvent(QCloseEvent* e) {
-    // However the window is closed, a change not stored by OK is dropped.
     ui::guarded(this, [&] { logic_.Cancel(); });
-    QDialog::closeEvent(e);
+    e->accept();
 }
 
 bool TfmTaxadj::eventFilter(QObject* o, QEvent* e) {

@@ -204,7 +204,7 @@ TEST_P(AnalysisTieOut, EveryTotalEqualsItsTable) {
     ASSERT_EQ(yearTotal.size(), 1u);
     EXPECT_NEAR(yearTotal[0].figures.at("M1"), net1, 0.005);
     EXPECT_NEAR(yearTotal[0].figures.at("M2"), net2, 0.005);
-    EXPECT_EQ(yearTotal[0].figures.at("M3"), 0);
+    EXPECT_EQ(yearTotal[0].figures.count("M3"), 0u) << "a month not closed prints blank";
     EXPECT_NEAR(yearTotal[0].figures.at("TOTAL"), net1 + net2, 0.005);
     // The overtime of the first month only, for the one employee who had it.
     const auto annualLines = printedLines(annual);

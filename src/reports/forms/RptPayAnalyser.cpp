@@ -231,6 +231,11 @@ YearAnalysisForm::YearAnalysisForm(bool byDepartment) : byDept_(byDepartment), s
                 .exportAs(m < 12 ? "Month " + std::to_string(m + 1) : std::string("Total"));
         }
     };
+    // Months not closed yet print blank.
+    auto hideOpen = [this](Band& b) {
+        for (int m = 0; m < 12; ++m)
+            if (Element* e = b.find("M" + std::to_string(m + 1))) e->visible = m < closed_;
+    };
     // Sums of the lines of one kind (net pay of employees, totals of departments).
     const YearLine::Kind summed = byDepartment ? YearLine::Total : YearLine::Net;
     std::vector<Sum*> sums;
@@ -252,6 +257,7 @@ YearAnalysisForm::YearAnalysisForm(bool byDepartment) : byDept_(byDepartment), s
         df.height = h + 1.5;
         df.addHLine(first, 0.2, W - first);
         df.addText([src] { return src->text(fDeptName) + " Total"; }, 0, 0.5, 50, h).bold().named("departmentTotal");
+        df.beforePrint = [hideOpen](Band& b) { hideOpen(b); return true; };
         Group* g = &dept;
         months(df, 0.5, [sums, g](int m) { return sums[static_cast<size_t>(m)]->group(*g); }, true);
 
@@ -272,6 +278,7 @@ YearAnalysisForm::YearAnalysisForm(bool byDepartment) : byDept_(byDepartment), s
         sf.height = h + 1.5;
         sf.addHLine(first, 0.2, W - first);
         sf.addText([src] { return src->text(fSectName) + " Total"; }, 0, 0.5, 50, h).bold().named("sectionTotal");
+        sf.beforePrint = [hideOpen](Band& b) { hideOpen(b); return true; };
         Group* sg = &sect;
         months(sf, 0.5, [sums, sg](int m) { return sums[static_cast<size_t>(m)]->group(*sg); }, true);
 
@@ -291,10 +298,11 @@ YearAnalysisForm::YearAnalysisForm(bool byDepartment) : byDept_(byDepartment), s
     months(d, 0, [src](int m) { return m < 12 ? src->line().months[static_cast<size_t>(m)] : src->line().total(); }, false);
     for (auto& e : d.elements())
         if (e.get() != &cap) figures.push_back(e.get());
-    d.beforePrint = [src, &cap, figures](Band&) {
+    d.beforePrint = [src, &cap, figures, hideOpen](Band& b) {
         const YearLine::Kind k = src->line().kind;
         cap.font.bold = k != YearLine::Code;
         for (Element* e : figures) e->visible = k != YearLine::Heading, e->font.bold = k == YearLine::Net || k == YearLine::Total;
+        if (k != YearLine::Heading) hideOpen(b);
         return true;
     };
 
@@ -303,6 +311,10 @@ YearAnalysisForm::YearAnalysisForm(bool byDepartment) : byDept_(byDepartment), s
     s.addHLine(first, 0.5, W - first);
     s.addLabel(byDepartment ? "Total" : "Company Total", 13, 1, 38, h).bold();
     months(s, 1, [sums](int m) { return sums[static_cast<size_t>(m)]->total(); }, true);
+    s.beforePrint = [hideOpen](Band& b) {
+        hideOpen(b);
+        return true;
+    };
     r.font.size = 10;
 }
 
@@ -313,6 +325,7 @@ void YearAnalysisForm::prepare(MonthCrossTab& tab, std::vector<CodeName> codes, 
     frame_ = FrameTexts{c.name, heading + " - " + tab.months().year.heading(), heading, c.printedOn};
     report_.name = heading;
     for (size_t i = 0; i < 12; ++i) heads_[i] = kMonthNames[tab.months().months[i] - 1];
+    closed_ = tab.months().closed;
     src_->set(tab, std::move(codes), c);
 }
 

@@ -52,6 +52,7 @@ protected:
     std::array<std::string, 12> heads_;
     std::unique_ptr<YearLinesSource> src_;
     std::string lastDept_;  // of the last section heading printed
+    int closed_ = 12;       // months of the year covered; the others print blank
 };
 
 class TrptPayanalyse : public YearAnalysisForm {

@@ -97,7 +97,8 @@ private:
 
 // The figure as the report prints it in the text and PDF exports, and as a number cell of the
 // spreadsheet.
-void expectInExports(ReportPreparer& p, const std::string& dir, double figure, const std::string& mask, const std::string& what) {
+void expectInExports(ReportPreparer& p, const std::string& dir, double figure, const std::string& mask, const std::string& what,
+                     bool inCsv = false) {
     const std::string text = formatMask(figure, mask);
     const std::string base = dir + "/" + CommandName(what);
     ExportCurrent(p, base + ".txt", Format::Text);
@@ -114,8 +115,16 @@ void expectInExports(ReportPreparer& p, const std::string& dir, double figure, c
             found = std::fabs(std::atof(sheet.c_str() + at + 3) - figure) < 0.005;
         EXPECT_TRUE(found) << what << ": " << figure << " not a number cell of the spreadsheet";
     }
-    ExportCurrent(p, base + ".csv", Format::Csv);
-    EXPECT_FALSE(slurp(base + ".csv").empty());
+    // The data exports carry the detail lines as numbers (totals are marked rows of the others).
+    if (inCsv) {
+        ExportCurrent(p, base + ".csv", Format::Csv);
+        const std::string csv = slurp(base + ".csv");
+        std::ostringstream plain;
+        plain.precision(15);
+        plain << figure;
+        EXPECT_TRUE(csv.find(plain.str()) != std::string::npos || csv.find(text) != std::string::npos)
+            << what << ": " << plain.str() << " not in the CSV export";
+    }
 }
 
 const PrintedLine* line(const std::vector<PrintedLine>& lines, const std::string& caption, const std::string& under,
@@ -176,11 +185,24 @@ TEST_P(AnalysisTieOut, EveryTotalEqualsItsTable) {
         ++blocks;
     }
     EXPECT_GE(blocks, 2);
-    expectInExports(p, out, nett, "###,###,##0.00", "Payroll Analysis");
+    expectInExports(p, out, nett, "###,###,##0.00", "Payroll Analysis", true);
 
     // The variance report: last month and this month are the comparison table's columns.
     p.PrepareVariance();
     lines = printedLines(layout(*p.current()));
+    Query pairs(m.dm().db(), "Select a.*, d.department from paytanal a left join paydept d on d.code = a.empdept");
+    pairs.open();
+    for (pairs.first(); !pairs.eof(); pairs.next()) {
+        const bool total = Trim(pairs.asString("EMPDEPT")) == "XXX";
+        const std::string heading = total ? "COMPANY FINAL TOTALS" : "DEPARTMENT : " + Trim(pairs.asString("DEPARTMENT"));
+        for (auto [caption, field] : {std::pair{"TOTAL EARNINGS", "TOTEARN"}, std::pair{"TOTAL DEDUCTIONS", "TOTDED"},
+                                      std::pair{"NET PAY DUE ==========>", "NETT"}}) {
+            const PrintedLine* l = line(lines, caption, "block", heading);
+            ASSERT_NE(l, nullptr) << country << " " << heading << " " << caption;
+            EXPECT_NEAR(l->figures.at("previous"), pairs.asFloat(field), 0.005) << country << " " << heading << " " << caption;
+            EXPECT_NEAR(l->figures.at("this"), pairs.asFloat(std::string("N") + field), 0.005) << country << " " << heading;
+        }
+    }
     const double lastNett = m.sum("Select NETT from paytanal where EMPBRCH = 'XXX' and EMPDEPT = 'XXX'");
     const PrintedLine* v = line(lines, "NET PAY DUE ==========>", "block", "COMPANY FINAL TOTALS");
     ASSERT_NE(v, nullptr);
@@ -192,7 +214,7 @@ TEST_P(AnalysisTieOut, EveryTotalEqualsItsTable) {
     EXPECT_NEAR(e1->figures.at("previous"), m.sum("Select E1 from paytanal where EMPBRCH = 'XXX' and EMPDEPT = 'XXX'"), 0.005);
     EXPECT_NEAR(e1->figures.at("this"), m.sum("Select NE1 from paytanal where EMPBRCH = 'XXX' and EMPDEPT = 'XXX'"), 0.005);
     EXPECT_NE(e1->figures.at("variance"), 0);
-    expectInExports(p, out, lastNett, "###,###,##0.00", "Payroll Variance Report");
+    expectInExports(p, out, lastNett, "###,###,##0.00", "Payroll Variance Report", true);
 
     // The annual analysis: the two closed months are the snapshots' net pay; the third is open.
     const std::string y = "2009", m1 = country == "K" ? "01" : "07", m2 = country == "K" ? "02" : "08";

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,8 +276,20 @@ int same(const std::string& oldZuna, const std::string& newZuna, int employees) 
         std::string diff;
         for (const auto& [t, rows] : x) {
             auto it = y.find(t);
-            if (it != y.end() && it->second == rows) ++same;
-            else diff += " " + t;
+            if (it != y.end() && it->second == rows) {
+                ++same;
+                continue;
+            }
+            diff += " " + t;
+            if (it == y.end()) continue;
+            // The first rows that differ, to tell a meant change from a fault.
+            std::istringstream a(rows), b(it->second);
+            int shown = 0;
+            for (std::string la, lb; shown < 3 && (std::getline(a, la), std::getline(b, lb), a || b);) {
+                if (la == lb) continue;
+                std::printf("  %s before: %.240s\n  %s after:  %.240s\n", t.c_str(), la.c_str(), t.c_str(), lb.c_str());
+                ++shown;
+            }
         }
         if (x.size() != y.size()) diff += " (the table sets differ)";
         std::printf("%s: exits %d/%d; %d of %zu tables byte-identical%s%s\n", c.name, a, b, same, x.size(),

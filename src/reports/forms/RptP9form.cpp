@@ -1,6 +1,8 @@
 #include "reports/forms/RptP9form.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 
 #include "app/fmVarGlobal.h"
 
@@ -37,9 +39,90 @@ TfmP9::TfmP9() {
     p.paper = Paper::Letter, p.orientation = Orientation::Portrait;
     report_.textDensity = {20, 8};  // fifteen columns of amounts apart in the plain-text export
     p.topMargin = 5, p.bottomMargin = 10, p.leftMargin = 6, p.rightMargin = 10;
-    rows_ = std::make_unique<MemorySource>(std::vector<std::string>{
-        "CARD", "EMPNO", "TMONTH", "MONTH", "A", "B", "C", "D", "E1", "E2", "E3", "F", "G", "H", "J", "K", "L", "M"});
+    rows_ = std::make_unique<P9LineSource>(cards_, co_.penFixed);
     build();
+}
+
+namespace {
+const char* const kP9Fields[] = {"CARD", "EMPNO", "TMONTH", "MONTH", "A", "B", "C", "D", "E1",
+                                 "E2",   "E3",    "F",      "G",     "H", "J", "K", "L", "M"};
+}  // namespace
+
+bool P9LineSource::first() {
+    lineHeld_ = false;
+    card_ = 0, month_ = 0;
+    while (card_ < cards_.size() && cards_[card_].months.empty()) ++card_;
+    return card_ < cards_.size();
+}
+
+bool P9LineSource::next() {
+    if (card_ >= cards_.size()) return false;
+    if (month_ + 1 < cards_[card_].months.size()) {
+        ++month_;
+        lineHeld_ = false;
+        return true;
+    }
+    for (size_t c = card_ + 1; c < cards_.size(); ++c)
+        if (!cards_[c].months.empty()) {
+            card_ = c, month_ = 0, lineHeld_ = false;
+            return true;
+        }
+    return false;
+}
+
+void P9LineSource::prior() {
+    if (card_ >= cards_.size()) return;
+    if (month_ > 0) {
+        --month_;
+        lineHeld_ = false;
+        return;
+    }
+    for (size_t c = card_; c-- > 0;)
+        if (!cards_[c].months.empty()) {
+            card_ = c, month_ = cards_[c].months.size() - 1, lineHeld_ = false;
+            return;
+        }
+}
+
+int P9LineSource::fieldIndex(const std::string& name) const {
+    for (int i = 0; i < 18; ++i) {
+        const std::string f = kP9Fields[i];
+        if (f.size() == name.size() &&
+            std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); }))
+            return i;
+    }
+    return -1;
+}
+
+const P9Line& P9LineSource::line() {
+    if (!lineHeld_) {
+        line_ = P9LineOf(cards_[card_].months[month_], penFixed_);
+        lineHeld_ = true;
+    }
+    return line_;
+}
+
+std::string P9LineSource::text(int field) {
+    if (card_ >= cards_.size() || cards_[card_].months.empty()) return {};
+    const CardMonth& m = cards_[card_].months[month_];
+    switch (field) {
+        case 1: return cards_[card_].empno;
+        case 2: {
+            char mm[3];
+            std::snprintf(mm, sizeof mm, "%02d", m.month);
+            return mm;
+        }
+        case 3: return monthName(m.month);
+        default: return field == 0 ? Value(static_cast<int>(card_)).toString() : Value(number(field)).toString();
+    }
+}
+
+double P9LineSource::number(int field) {
+    if (card_ >= cards_.size() || cards_[card_].months.empty()) return 0;
+    if (field == 0) return static_cast<double>(card_);
+    const P9Line& l = line();
+    const double values[] = {l.A, l.B, l.C, l.D, l.e1, l.e2, l.e3, l.F, l.G, l.H, l.J, l.K, l.L, l.M};
+    return field >= 4 && field < 18 ? values[field - 4] : 0;
 }
 
 const CardEmployee& TfmP9::card() {
@@ -199,17 +282,7 @@ void TfmP9::build() {
 void TfmP9::prepare(std::vector<CardEmployee> cards, const CompanyParticulars& company) {
     cards_ = std::move(cards);
     co_ = company;
-    rows_->clear();
-    for (size_t i = 0; i < cards_.size(); ++i)
-        for (const CardMonth& m : cards_[i].months) {
-            const P9Line l = P9LineOf(m, co_.penFixed);
-            char mm[3];
-            std::snprintf(mm, sizeof mm, "%02d", m.month);
-            rows_->addRow({Value(static_cast<int>(i)), Value(cards_[i].empno), Value(std::string(mm)),
-                           Value(std::string(monthName(m.month))), Value(l.A), Value(l.B), Value(l.C), Value(l.D),
-                           Value(l.e1), Value(l.e2), Value(l.e3), Value(l.F), Value(l.G), Value(l.H), Value(l.J),
-                           Value(l.K), Value(l.L), Value(l.M)});
-        }
+    rows_->first();
     report_.name = "P9 Form " + co_.year.heading();
     report_.setDataSource(rows_.get());
 }

@@ -19,6 +19,28 @@ struct P9Line {
 };
 P9Line P9LineOf(const CardMonth& m, double penFixed);
 
+// The P9A lines read straight from the cards, one per month held: nothing is copied, so a
+// year of cards costs no more than the cards themselves.
+class P9LineSource : public RowSource {
+public:
+    P9LineSource(const std::vector<CardEmployee>& cards, const double& penFixed) : cards_(cards), penFixed_(penFixed) {}
+    bool first() override;
+    bool next() override;
+    void prior() override;
+    int fieldIndex(const std::string& name) const override;
+    std::string text(int field) override;
+    double number(int field) override;
+    bool isNumeric(int field) const override { return field == 0 || field >= 4; }
+
+private:
+    const P9Line& line();
+    const std::vector<CardEmployee>& cards_;
+    const double& penFixed_;
+    size_t card_ = 0, month_ = 0;
+    P9Line line_;
+    bool lineHeld_ = false;  // line_ is the line of (card_, month_)
+};
+
 class TfmP9 {
 public:
     TfmP9();
@@ -31,9 +53,9 @@ private:
     void build();
     const CardEmployee& card();
     Report report_;
-    std::unique_ptr<MemorySource> rows_;
     std::vector<CardEmployee> cards_;
     CompanyParticulars co_;
+    std::unique_ptr<P9LineSource> rows_;
 };
 
 class TfmP9UA {

@@ -109,6 +109,7 @@ Company& company() {
 void cardsToPdf(benchmark::State& state) {
     ensureApp();
     Company& c = company();
+    const double before = peakMb();  // generating the company's year of history
     const std::string out = (c.dir / "p9.pdf").string();
     int pages = 0;
     for (auto _ : state) {
@@ -118,6 +119,7 @@ void cardsToPdf(benchmark::State& state) {
         state.counters["peak_MB"] = peakMb();
     }
     state.counters["pages"] = pages;
+    state.counters["before_MB"] = before;
     state.counters["pdf_MB"] = fs::file_size(out) / 1048576.0;
 }
 

@@ -87,20 +87,22 @@ std::vector<CardEmployee> ReadTaxCards(TdmPayroll& dm, const TaxYear& year, cons
     }
     std::string hw = "Where " + notEmptyRow();
     if (q.payOnly) hw += " And coalesce(a.Pay,0) <> 0";
-    Query h(db, "Select a.Empno, a.Tmonth, a.Pay, a.Round, a.Benefit, a.Housing, a.Pen_tax, a.Interest, a.Rplush, "
-                "a.Taxch, a.Mpr, a.Unused, a.Cfwd, a.Taxded, a.Nssf, a.Nhif, a.Lasc, a.Basic, a.HAllowance "
-                "From Payrf04 a " + hw + " Order by a.Empno, a.Tmonth");
-    h.open();
-    for (h.first(); !h.eof(); h.next()) {
-        auto it = at.find(h.asString(0));
+    // The year's rows are read one at a time, never held as a whole result: a company's year of
+    // history costs only its cards.
+    db.flushPending();
+    Stmt h = db.prepare("Select a.Empno, a.Tmonth, a.Pay, a.Round, a.Benefit, a.Housing, a.Pen_tax, a.Interest, a.Rplush, "
+                        "a.Taxch, a.Mpr, a.Unused, a.Cfwd, a.Taxded, a.Nssf, a.Nhif, a.Lasc, a.Basic, a.HAllowance "
+                        "From Payrf04 a " + hw + " Order by a.Empno, a.Tmonth");
+    while (h.step()) {
+        auto it = at.find(h.column(0).toString());
         if (it == at.end()) continue;
         CardMonth m;
-        m.month = std::atoi(Trim(h.asString(1)).c_str());
+        m.month = std::atoi(Trim(h.column(1).toString()).c_str());
         if (m.month < 1 || m.month > 12) continue;
         if (!q.months.empty() && std::find(q.months.begin(), q.months.end(), m.month) == q.months.end()) continue;
         double* f[] = {&m.pay,  &m.round,  &m.benefit, &m.housing, &m.penTax, &m.interest, &m.rplush, &m.taxch, &m.mpr,
                        &m.unused, &m.cfwd, &m.taxded, &m.nssf, &m.nhif, &m.lasc, &m.basic, &m.hallowance};
-        for (int i = 0; i < 17; ++i) *f[i] = h.asFloat(i + 2);
+        for (int i = 0; i < 17; ++i) *f[i] = h.columnIsNull(i + 2) ? 0 : h.columnDouble(i + 2);
         out[it->second].months.push_back(m);
     }
     if (!q.withoutHistory)

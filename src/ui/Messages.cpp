@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace zuna::ui {
 
@@ -93,10 +96,17 @@ bool ConfirmOk(QWidget* parent, const QString& text) {
 std::optional<QString> InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                                   const QString& value) {
     if (inputHandler()) return inputHandler()(InputRequest{caption, prompt, value});
-    bool ok = false;
-    QString t = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok) return std::nullopt;
-    return t;
+    QInputDialog d(parent);
+    d.setInputMode(QInputDialog::TextInput);
+    d.setWindowTitle(caption);
+    d.setLabelText(prompt);
+    d.setTextValue(value);
+    // Wide enough for its title beside the frame's buttons ("Output Quarter" was cut short).
+    // (The dialog sizes itself from its contents, so the text box is made wide enough.)
+    if (auto* edit = d.findChild<QLineEdit*>())
+        edit->setMinimumWidth(std::max(280, d.fontMetrics().horizontalAdvance(caption) * 2 + 100));
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.textValue();
 }
 
 QString InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& value) {

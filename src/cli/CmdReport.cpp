@@ -54,6 +54,9 @@ ReportOptions options(Context& c, const ReportItem& item) {
     if (!(item.options & OptPeriod)) refuse("month"), refuse("year");
     if (!*item.variants) refuse("variant");
     if (!(item.options & OptQuarter)) refuse("quarter");
+    if (!(item.options & OptCode)) refuse("code");
+    if (!(item.options & OptLoanMode)) refuse("loan-mode");
+    if (!(item.options & OptStatus)) refuse("status");
     if (!(item.options & OptSignatories))
         for (const char* o : {"signatory1", "designation1", "signatory2", "designation2", "top-margin", "bottom-margin", "no-letter"}) refuse(o);
     s.from = c.args.get("from"), s.to = c.args.get("to");
@@ -80,6 +83,16 @@ ReportOptions options(Context& c, const ReportItem& item) {
         if (!c.args.has("quarter")) throw CliError(name + " needs the quarter: --quarter N (1 to 4)", 2);
         o.quarter = number(c, "quarter", 1, 4);
     }
+    if (item.options & OptCode) {
+        if (!c.args.has("code")) throw CliError(name + " needs --code FNO (a pay code from 1 to 60)", 2);
+        o.code = number(c, "code", 1, 60);
+        o.loanMode = c.args.get("loan-mode");
+        if (!o.loanMode.empty() && (o.code < 41 || o.code > 50))
+            throw CliError("--loan-mode is for the loan codes 41 to 50, not code " + std::to_string(o.code), 2);
+    }
+    o.status = c.args.get("status");
+    // "zuna report code-lists --list banks": the list named after the switch.
+    if (item.options & OptCodeList) o.list = c.args.positional.size() > 1 ? c.args.positional[1] : std::string();
     return o;
 }
 
@@ -95,6 +108,10 @@ std::string reportHelp(const Args& a) {
     if (item->options & OptGroup) o << " [--group branch,department,section]";
     if (item->options & OptPeriod) o << " [--month MM] [--year YYYY]";
     if (item->options & OptQuarter) o << " --quarter N";
+    if (item->options & OptCode) o << " --code FNO";
+    if (item->options & OptLoanMode) o << " [--loan-mode normal|contributions]";
+    if (item->options & OptStatus) o << " [--status all|active|terminated|leave]";
+    if (item->options & OptCodeList) o << " [--list branches|departments|sections|job-groups|benefits|users|banks]";
     if (item->options & OptSignatories)
         o << " [--signatory1 NAME] [--designation1 TEXT] [--signatory2 NAME] [--designation2 TEXT] [--top-margin MM]"
              " [--bottom-margin MM] [--no-letter]";
@@ -105,9 +122,12 @@ std::string reportHelp(const Args& a) {
 }
 
 int report(Context& c) {
-    if (c.args.has("list")) return listReports(c);
+    const bool codeList = !c.args.positional.empty() && c.args.positional[0] == "code-lists";
+    if (c.args.has("list") && !codeList) return listReports(c);
     if (c.args.positional.empty()) throw CliError("Name the report (zuna report --list names them)", 2);
-    if (c.args.positional.size() > 1) throw CliError("One report at a time: " + c.args.positional[1] + " is not an option", 2);
+    if (codeList && c.args.has("list") != (c.args.positional.size() > 1))
+        throw CliError("code-lists takes --list branches|departments|sections|job-groups|benefits|users|banks", 2);
+    if (c.args.positional.size() > 1 && !codeList) throw CliError("One report at a time: " + c.args.positional[1] + " is not an option", 2);
     const std::string name = c.args.positional[0];
     const ReportItem* item = FindReportItem(name);
     if (!item || !item->available) throw CliError("Unknown report " + name + " (zuna report --list names them)", 2);
@@ -165,7 +185,9 @@ ZUNA_COMMAND({"report", "prepare a report as the report dialog does and write it
               "NAME [--variant VARIANT] [--from EMPNO] [--to EMPNO] [--sort list|detailed] "
               "[--group branch,department,section] [--month MM] [--year YYYY] [--quarter N] [--signatory1 NAME] [--designation1 TEXT] "
               "[--signatory2 NAME] [--designation2 TEXT] [--top-margin MM] [--bottom-margin MM] [--no-letter] "
-              "--format pdf|txt|csv|xlsx|xml|png --out FILE | --list  (zuna report NAME --help: the report's own options)",
+              "[--code FNO] [--loan-mode normal|contributions] [--status all|active|terminated|leave] "
+              "--format pdf|txt|csv|xlsx|xml|png --out FILE | --list | code-lists --list branches|departments|sections|job-groups|benefits|users|banks "
+              "--format pdf|txt|csv|xlsx|xml|png --out FILE  (zuna report NAME --help: the report's own options)",
               report, reportHelp});
 
 }  // namespace zuna::cli

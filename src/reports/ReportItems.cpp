@@ -25,11 +25,11 @@ const std::vector<ReportItem>& ReportItemTable() {
         {Tab::Management, "Basic Salary Analysis", true, SG},
         {Tab::Management, "Payroll Variance Report", true},
         {Tab::Management, "Bank Transfer Letter", true, OptSort | OptSignatories, "our-bank|employee-bank|bank-cheques"},
-        {Tab::Management, "Basic Salary Input Form", false},
-        {Tab::Management, "Employee Benefits List", false},
-        {Tab::Management, "Batches Report", false},
-        {Tab::Management, "Payroll Forms", false},
-        {Tab::Management, "EFI Transfers", false},
+        {Tab::Management, "Basic Salary Input Form", true, SG},
+        {Tab::Management, "Employee Benefits List", true},
+        {Tab::Management, "Batches Report", true, OptRange},
+        {Tab::Management, "Payroll Forms", true},
+        {Tab::Management, "EFI Transfers", true, 0, "salary|advance"},
         {Tab::Management, "Pay Variance (Emp)", true},
         {Tab::Management, "Annual Pay Analysis", true, OptRange},
         {Tab::Management, "Department Pay Analysis", true},
@@ -43,16 +43,19 @@ const std::vector<ReportItem>& ReportItemTable() {
         {Tab::YearEnd, "PAYE Annual Report", true, OptSort},
         {Tab::YearEnd, "P10D Quaterly Returns", true, OptQuarter},
         {Tab::YearEnd, "RRA-PAY-AD1-E06", true, OptRange, "list|tax-return"},
-        {Tab::Permanent, "Employee Summary List", false},
-        {Tab::Permanent, "Employee Detail List", false},
-        {Tab::Permanent, "Payroll Parameters", false},
-        {Tab::Permanent, "Tax Adjustment Report", false},
-        {Tab::Permanent, "Code Lists", false},
-        {Tab::Permanent, "Input Form", false},
-        {Tab::Permanent, "Unused Relief", false},
-        {Tab::Permanent, "Overdrawn Salaries", false},
-        {Tab::Permanent, "Off Days Report", false},
+        {Tab::Permanent, "Employee Summary List", true, SG | OptStatus},
+        {Tab::Permanent, "Employee Detail List", true, SG},
+        {Tab::Permanent, "Payroll Parameters", true},
+        {Tab::Permanent, "Tax Adjustment Report", true},
+        {Tab::Permanent, "Code Lists", true, OptCodeList},
+        {Tab::Permanent, "Input Form", true, SG},
+        {Tab::Permanent, "Unused Relief", true},
+        {Tab::Permanent, "Overdrawn Salaries", true},
+        {Tab::Permanent, "Off Days Report", true},
         {Tab::Permanent, "Previous Payslips", true, OptRange | OptPeriod, "all|pay-type|category"},
+        // The Earnings and Deductions tabs list the pay codes themselves; the command line names
+        // the code with --code.
+        {Tab::Earnings, "Paycode", true, SG | OptCode | OptLoanMode},
         {Tab::MainWindow, "Test Pay", true},
         {Tab::MainWindow, "Local Service Tax", true},
         {Tab::MainWindow, "HELB Repayment Schedule", true},
@@ -288,12 +291,13 @@ std::string statutorySql(const std::string& where, const SortChoice& sort) {
            "FROM payrf01 a LEFT JOIN paydept b ON a.empdept = b.code\n" +
            where + "\n" + (sort.detailed ? "Order by a.empdept, a.empno" : "Order by a.empno");
 }
-// Reports on history tables: the user's job group alone.
-std::string jobGroupFilter(const VarGlobal& g) {
+std::string jobGroupFilter(const VarGlobal& g) { return JobGroupFilter(g); }
+}  // namespace
+
+std::string JobGroupFilter(const VarGlobal& g) {
     if (g.UserJobGroup != "000" && !Trim(g.UserJobGroup).empty()) return "Empjobt = '" + Trim(g.UserJobGroup) + "'";
     return {};
 }
-}  // namespace
 
 Query& ReportPreparer::openQuery(Query& q, const std::string& filter) {
     filter_ = filter;
@@ -500,6 +504,7 @@ void PrepareCommand(ReportPreparer& p, const std::string& command, const ReportO
         p.PrepareTestPay();
     } else if (c == "Local Service Tax") p.PrepareLst();
     else if (c == "HELB Repayment Schedule") p.PrepareHelb();
+    else if (PrepareListingItem(p, c, v, o)) return;
     else throw ReportError("Unknown report " + command);
 }
 

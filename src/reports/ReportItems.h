@@ -14,6 +14,7 @@
 #include "reports/engine/Render.h"
 #include "reports/engine/Report.h"
 #include "reports/YearEndReports.h"
+#include "reports/ListingForms.h"
 #include "reports/forms/RptAnnual.h"
 #include "reports/forms/RptBanktrans.h"
 #include "reports/forms/RptCoinage.h"
@@ -40,7 +41,11 @@ enum ReportOption : unsigned {
     OptGroup = 4,        // Branch, Department, Section
     OptPeriod = 8,       // the prior pay period (month and year)
     OptSignatories = 16,  // the letter's signatories and margins
-    OptQuarter = 32       // a quarter of the year, 1 to 4
+    OptQuarter = 32,      // a quarter of the year, 1 to 4
+    OptCode = 64,         // --code FNO: the pay code of the Earnings and Deductions tabs
+    OptLoanMode = 128,    // --loan-mode normal|contributions
+    OptStatus = 256,      // --status all|active|terminated|leave: the employee list's status choice
+    OptCodeList = 512     // --list NAME: which code list
 };
 
 // One item of a tab's list (or a report of the main window's menu). An item whose form is not
@@ -75,6 +80,8 @@ struct ReportRefused : std::runtime_error {
 
 // "Estatus = 'A'", with the user's job group when there is one.
 std::string StatusFilter(const VarGlobal& g);
+// Reports on history tables: the user's job group alone; empty without one.
+std::string JobGroupFilter(const VarGlobal& g);
 // Net pay, payslips, payroll analysis and summary, previous payslips.
 bool HasPayslipRights(const VarGlobal& g);
 // The month before the current one: (month, year).
@@ -99,6 +106,10 @@ struct ReportOptions {
     int month = 0, year = 0;  // the prior pay period; 0: the month before the current one
     Signatories sign;
     int quarter = 0;  // 1 to 4 for the quarterly returns; 0: not chosen
+    int code = 0;          // the pay code (FNO) of a pay-code report
+    std::string loanMode;  // "normal" (balance forward, the default) or "contributions"
+    std::string status;    // the employee list's status: all (the default), active, terminated, leave
+    std::string list;      // the code list: branches (the default), departments, ...
 };
 
 class ReportPreparer {
@@ -139,6 +150,27 @@ public:
     void PrepareDeptPayAnalysis();
     void PreparePensionAnnual(const Selection& sel);
 
+    // The Earnings and Deductions tabs: the report of one pay code. loanMode "contributions"
+    // prints a loan's contributions form. ReportError for a code that does not exist,
+    // RightsRefused for one the user may not see.
+    void PreparePaycode(int fno, const std::string& loanMode, const Selection& sel);
+    // Employee Summary List with its own status choice (all, active, terminated, leave).
+    void PrepareEmployeeList(const std::string& status, const Selection& sel);
+    void PrepareEmployeeDetail(const Selection& sel);
+    void PrepareInputForm(const Selection& sel);
+    void PrepareBasicInputForm(const Selection& sel);
+    void PrepareParamsList();
+    void PrepareCodeList(const std::string& list);  // ReportError for an unknown list
+    // The batch range is From / To of the selection (batch numbers).
+    void PrepareBatches(const Selection& sel);
+    void PrepareBenefits();
+    void PrepareEntryForm();
+    void PrepareUnusedRelief();
+    void PrepareOverdrawn();
+    void PrepareDaysOff();
+    void PrepareTaxAdjustments();
+    void PrepareEfiTransfer(bool advance);
+
     CompanyInfo company() const;
 
     Report* current() const { return current_; }
@@ -171,6 +203,7 @@ public:
     TfmHELBRpt helb;
     YearEndPreparer yearEnd;
     AnalysisForms analyses;
+    ListingForms listings;
 
 private:
     Query& analysisQuery(const std::string& sql);
@@ -194,6 +227,8 @@ private:
 // Prepares the report a command name stands for (CommandName of its caption) with the options;
 // ReportError for an unknown name or variant, RightsRefused, ReportRefused.
 void PrepareCommand(ReportPreparer& p, const std::string& command, const ReportOptions& o);
+// The pay-code, listing and register items: false when the caption is not one of them.
+bool PrepareListingItem(ReportPreparer& p, const std::string& caption, int variant, const ReportOptions& o);
 
 // Exports the current report to a file in the given format (NothingToPrint when it has no row).
 ExportResult ExportCurrent(ReportPreparer& p, const std::string& path, Format f);

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,7 +36,30 @@ namespace zuna::report {
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
+constexpr int kCaptionRole = Qt::UserRole + 1;  // the item's own caption, whatever it shows
+constexpr int kCodeRole = Qt::UserRole + 2;     // the pay code (FNO) of an Earnings or Deductions item
 }  // namespace
+
+void TRepForm::fillPaycodeLists() {
+    // Only the codes the user may see: recurring ones unless the user has full rights.
+    ApplyUserFilters(dm_);
+    QListWidget* earnings = lists_[1];
+    QListWidget* deductions = lists_[2];
+    const QSignalBlocker b1(earnings), b2(deductions);
+    earnings->clear();
+    deductions->clear();
+    hasLoans_ = false;
+    Table& codes = dm_.Paycodes;
+    for (codes.first(); !codes.eof(); codes.next()) {
+        const int fno = static_cast<int>(codes.asInteger("FNO"));
+        if (fno < 1 || fno > 60) continue;
+        QListWidget* l = fno < 26 ? earnings : deductions;
+        auto* it = new QListWidgetItem(q(Trim(codes.asString("FNAME"))).left(25), l);
+        it->setData(kCodeRole, fno);
+        it->setData(kCaptionRole, QString("Paycode"));
+        if (fno >= 41 && fno <= 50) hasLoans_ = true;
+    }
+}
 
 TRepForm::TRepForm(TdmPayroll& dm, QWidget* parent) : QWidget(parent), dm_(dm), prep_(std::make_unique<ReportPreparer>(dm)) {
     setWindowTitle("Zuna 7.0 for Windows - Payroll Reports");
@@ -60,8 +84,9 @@ TRepForm::TRepForm(TdmPayroll& dm, QWidget* parent) : QWidget(parent), dm_(dm), 
         l->setGridSize(QSize(250, 22));
         l->setContextMenuPolicy(Qt::CustomContextMenu);
         for (const ReportItem& i : ReportItemTable()) {
-            if (i.tab != t) continue;
+            if (i.tab != t || t == Tab::Earnings || t == Tab::Deductions) continue;  // those list the pay codes
             auto* it = new QListWidgetItem(i.caption, l);
+            it->setData(kCaptionRole, QString(i.caption));
             if (!i.available) it->setFlags(it->flags() & ~Qt::ItemIsEnabled);
         }
         connect(l, &QListWidget::currentRowChanged, this, [this] { prepareSelected(); });
@@ -69,17 +94,7 @@ TRepForm::TRepForm(TdmPayroll& dm, QWidget* parent) : QWidget(parent), dm_(dm), 
         lists_.push_back(l);
         tabs_->addTab(l, TabCaption(t));
     }
-    // The pay-code reports are built by a later form: their lists show the codes, disabled.
-    // Only the codes the user may see: recurring ones unless the user has full rights.
-    ApplyUserFilters(dm);
-    dm.Paycodes.first();
-    for (; !dm.Paycodes.eof(); dm.Paycodes.next()) {
-        const int fno = static_cast<int>(dm.Paycodes.asInteger("FNO"));
-        QListWidget* l = fno < 26 ? lists_[1] : fno <= 60 ? lists_[2] : nullptr;
-        if (!l) continue;
-        auto* it = new QListWidgetItem(q(dm.Paycodes.asString("FNAME")).left(25), l);
-        it->setFlags(it->flags() & ~Qt::ItemIsEnabled);
-    }
+    fillPaycodeLists();
     top->addWidget(tabs_);
 
     auto* row = new QHBoxLayout;
@@ -129,6 +144,7 @@ TRepForm::TRepForm(TdmPayroll& dm, QWidget* parent) : QWidget(parent), dm_(dm), 
         connect(b, &QAbstractButton::toggled, this, [this] { prepareSelected(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 0) dm_.QryPayroll.close();
+        if (i == 1 || i == 2) fillPaycodeLists();  // the pay codes as they are now
         QListWidget* l = lists_[static_cast<size_t>(i)];
         // The first item of the new tab becomes the selection; whatever the previous tab had
         // prepared is no longer current.
@@ -177,9 +193,11 @@ std::string TRepForm::selectedCaption() const {
     QListWidget* l = lists_[static_cast<size_t>(tabs_->currentIndex())];
     QListWidgetItem* it = l->currentItem();
     if (!it || !(it->flags() & Qt::ItemIsEnabled)) return {};
-    // Item 0 of the Summary tab shows its net pay variant's caption.
+    // Item 0 of the Summary tab shows its net pay variant's caption, the code lists item the
+    // list chosen.
     if (l == lists_[0] && l->currentRow() == 0) return "Net Pay Report";
-    return it->text().toStdString();
+    const QString own = it->data(kCaptionRole).toString();
+    return own.isEmpty() ? it->text().toStdString() : own.toStdString();
 }
 
 bool TRepForm::prepareSelected() {
@@ -221,6 +239,13 @@ bool TRepForm::prepareSelected() {
     o.month = month_->value(), o.year = year_->value();
     o.sign = letterSignatories;
     if (cap == "P10D Quaterly Returns") o.quarter = std::stoi(o.variant), o.variant.clear();  // the quarter menu's choice
+    if (cap == "Paycode") {
+        QListWidget* l = lists_[static_cast<size_t>(tabs_->currentIndex())];
+        o.code = l->currentItem()->data(kCodeRole).toInt();
+        o.loanMode = loanMode_;
+    }
+    o.status = employeeStatus_;
+    o.list = codeList_;
     const bool ok = guarded([&] { PrepareCommand(*prep_, CommandName(cap), o); });
     if (ok && cap == "Net Pay Report") lists_[0]->item(0)->setText(q(prep_->caption()));
     return ok;
@@ -238,6 +263,18 @@ void TRepForm::listMenu(QListWidget* l, const QPoint& at) {
     if (!it || l->itemAt(at) != it) return;
     const std::string cap = selectedCaption();
     std::vector<std::pair<const char*, const char*>> items;
+    // The loan mode, the employee list's status and the code list are choices of their own.
+    if (l == lists_[2] || cap == "Employee Summary List" || cap == "Code Lists") {
+        QMenu menu;
+        for (const auto& [caption, value] : menuChoices())
+            menu.addAction(q(caption), this, [this, l, value] {
+                if (l == lists_[2]) chooseLoanMode(value);
+                else if (selectedCaption() == "Code Lists") chooseCodeList(value);
+                else chooseEmployeeStatus(value);
+            });
+        if (!menu.isEmpty()) menu.exec(l->viewport()->mapToGlobal(at));
+        return;
+    }
     if (cap == "Net Pay Report")
         items = {{"&Net Pay - All", "all"}, {"&Cash Pay", "cash"}, {"C&heque Pay", "cheque"}, {"Bank &Transfer", "bank"}};
     else if (cap == "Payslips")
@@ -263,6 +300,40 @@ void TRepForm::listMenu(QListWidget* l, const QPoint& at) {
             choose(variant);
         });
     menu.exec(l->viewport()->mapToGlobal(at));
+}
+
+std::vector<std::pair<std::string, std::string>> TRepForm::menuChoices() const {
+    const std::string cap = selectedCaption();
+    if (tabs_->currentIndex() == 2) {
+        if (!hasLoans_) return {};
+        return {{"Balance Forward", "normal"}, {"Contributions Only", "contributions"}};
+    }
+    if (cap == "Employee Summary List")
+        return {{"&All", "all"}, {"A&ctive", "active"}, {"&Terminated", "terminated"}, {"&Leave", "leave"}};
+    if (cap == "Code Lists") {
+        std::vector<std::pair<std::string, std::string>> lists;
+        for (const CodeListSpec& c : CodeLists()) lists.emplace_back(c.menu, c.command);
+        return lists;
+    }
+    return {};
+}
+
+bool TRepForm::chooseLoanMode(const std::string& mode) {
+    loanMode_ = mode;
+    return prepareSelected();
+}
+
+bool TRepForm::chooseEmployeeStatus(const std::string& status) {
+    employeeStatus_ = status;
+    return prepareSelected();
+}
+
+bool TRepForm::chooseCodeList(const std::string& list) {
+    codeList_ = list;
+    // The item shows the list chosen.
+    if (const CodeListSpec* spec = FindCodeList(list))
+        if (QListWidgetItem* it = lists_[static_cast<size_t>(tabs_->currentIndex())]->currentItem()) it->setText(spec->item);
+    return prepareSelected();
 }
 
 std::string TRepForm::bankTransferHint() const {

@@ -46,6 +46,17 @@ public:
     // A menu choice for the selected item ("cash", "employee-bank", ...), then its preparation.
     bool choose(const std::string& variant);
     Signatories letterSignatories;  // as last entered in the signatories dialog
+    // The pop-up menu of the selected item as (caption, choice) pairs: the loan mode on the
+    // Deductions list when it holds a loan code, the employee list's status, the code lists.
+    std::vector<std::pair<std::string, std::string>> menuChoices() const;
+    // The menus' choices, each followed by the preparation of the selected item: the loan mode
+    // ("normal" Balance Forward, "contributions"), the employee list's own status (all,
+    // active, terminated, leave; All until chosen) and the code list.
+    bool chooseLoanMode(const std::string& mode);
+    bool chooseEmployeeStatus(const std::string& status);
+    bool chooseCodeList(const std::string& list);
+    // The Earnings and Deductions lists from the pay codes the user may see.
+    void fillPaycodeLists();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -63,6 +74,10 @@ private:
     template <class F> bool guarded(F&& f);
     std::map<std::string, std::string> variant_;
     std::string hint_;  // why the selected item printed nothing: it waits for a menu choice or another country
+    bool hasLoans_ = false;
+    std::string loanMode_;
+    std::string employeeStatus_ = "all";
+    std::string codeList_ = "branches";
     bool messageShown_ = false;  // the last preparation's failure was already reported  // menu choice per item caption
 
     TdmPayroll& dm_;

@@ -48,7 +48,7 @@ TEST_F(DialogItems, BuiltReportsAreEnabledOthersAreNot) {
                           Case{0, "Payroll Analysis", true}, Case{3, "Bank Transfer Letter", true}, Case{3, "Pension Analysis", true},
                           Case{3, "Annual Pay Analysis", true}, Case{4, "Pension Annual Report", true},
                           Case{4, "NSSF Annual Report", true}, Case{4, "P9 Form", true},
-                          Case{4, "P10D Quaterly Returns", true}, Case{4, "RRA-PAY-AD1-E06", true}, Case{5, "Tax Adjustment Report", false}}) {
+                          Case{4, "P10D Quaterly Returns", true}, Case{4, "RRA-PAY-AD1-E06", true}, Case{5, "Tax Adjustment Report", true}, Case{5, "Code Lists", true}, Case{3, "EFI Transfers", true}}) {
         QListWidgetItem* it = item(form, c.tab, c.caption);
         ASSERT_NE(it, nullptr) << c.caption;
         EXPECT_EQ(bool(it->flags() & Qt::ItemIsEnabled), c.enabled) << c.caption;

@@ -59,9 +59,9 @@ TEST_F(ReportCommand, ListsNamesOptionsAndWritesAReport) {
                              "nssf-summary\tNSSF Summary\n", "bank-transfer-letter\tBank Transfer Letter\n",
                              "paye-annual-report\tPAYE Annual Report\n", "local-service-tax\tLocal Service Tax\n",
                              "helb-repayment-schedule\tHELB Repayment Schedule\n", "previous-payslips\tPrevious Payslips\n",
-                             "payroll-analysis\tPayroll Analysis\n", "pay-variance-emp\tPay Variance (Emp)\n"})
+                             "payroll-analysis\tPayroll Analysis\n", "pay-variance-emp\tPay Variance (Emp)\n",
+                             "tax-adjustment-report\tTax Adjustment Report\n", "paycode\tPaycode\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
-    EXPECT_EQ(r.out.find("tax-adjustment-report"), std::string::npos) << "a report not built is not offered";
 
     struct Help { const char* name; std::vector<const char*> has, hasNot; };
     for (const Help& h : {Help{"net-pay-report", {"--variant all|cash|cheque|bank", "--sort", "--group"}, {"--month", "--signatory1"}},
@@ -87,7 +87,7 @@ TEST_F(ReportCommand, ListsNamesOptionsAndWritesAReport) {
     EXPECT_NE(r.err.find("Inputs changed since the last computation: compute again before printing"), std::string::npos) << r.err;
 
     struct Bad { std::vector<std::string> args; int code; const char* says; };
-    for (const Bad& b : {Bad{{"report", "tax-adjustment-report", "--out", dir.sub("x.pdf")}, 2, "Unknown report"},
+    for (const Bad& b : {Bad{{"report", "payroll-gold-report", "--out", dir.sub("x.pdf")}, 2, "Unknown report"},
                          Bad{{"report", "payroll-variance-report", "--from", "0001", "--out", dir.sub("x.pdf")}, 2, "takes no --from"},
                          Bad{{"report", "nhif-summary", "--sort", "list", "--out", dir.sub("x.pdf")}, 2, "takes no --sort"},
                          Bad{{"report", "net-pay-report", "--variant", "gold", "--out", dir.sub("x.pdf")}, 2, "--variant takes"},

@@ -38,12 +38,18 @@ void family(Table& t, const char* prefix, std::array<int, N>& out) {
 
 }  // namespace
 
-// One run: the values read before the loop, the field indexes, the analysis being gathered.
+// The stages of one employee's month over a row pair: the run-level values read before the
+// loop, the field indexes of the two rows, the analysis being gathered. The monthly run walks the
+// live employee and transaction records with every step on; the recalculation of closed months
+// walks the snapshot pairs with the steps it does not take switched off.
 struct Zunacalc::Run {
-    Zunacalc& z;
     TdmPayroll& dm;
     Database& db;
     EmployeeWorkingValues& w;
+    Table& emp;  // employee-shaped row
+    Table& trn;  // transaction-shaped row, detail of emp
+    PayStageSteps steps;
+    Zunacalc* z = nullptr;  // the monthly run's counters and hook
 
     // --- run-level values
     Date start, end;
@@ -99,7 +105,8 @@ struct Zunacalc::Run {
         std::array<int, 15> coins;
     } C{};
 
-    Run(Zunacalc& z, TdmPayroll& dm, bool byBranch) : z(z), dm(dm), db(dm.db()), w(z.w_), analysis(byBranch) {}
+    Run(TdmPayroll& dm, EmployeeWorkingValues& w, Table& emp, Table& trn, const PayStageSteps& steps, bool byBranch)
+        : dm(dm), db(dm.db()), w(w), emp(emp), trn(trn), steps(steps), analysis(byBranch) {}
 
     // ------------------------------------------------------------ preparation
 
@@ -199,7 +206,7 @@ struct Zunacalc::Run {
             }
         }
         // Benefits in kind, in the order of the benefits table, with the taxable value it shows.
-        {
+        if (steps.benefits) {
             Table& b = dm.EmpBenefits;
             const int iEmp = b.field("EMPNO"), iActive = b.field("BActive"), iRate = b.field("RATE");
             const int iActual = b.field("VActual");
@@ -216,7 +223,7 @@ struct Zunacalc::Run {
     }
 
     void resolveFields() {
-        Table& p = dm.payroll;
+        Table& p = emp;
         P.EMPNO = p.field("EMPNO");
         P.EMPBRCH = p.field("EMPBRCH");
         P.EMPDEPT = p.field("EMPDEPT");
@@ -268,7 +275,7 @@ struct Zunacalc::Run {
         P.LASC = p.field("LASC");
         P.MORTGAGE2 = p.field("MORTGAGE2");
 
-        Table& t = dm.Transactions;
+        Table& t = trn;
         T.CPAY = t.field("CPAY");
         family(t, "E", T.E);
         family(t, "RATE", T.RATE);
@@ -284,7 +291,7 @@ struct Zunacalc::Run {
         T.union_ = tax.TAWUACC > 0 && deductionSlot(tax.TAWUACC) ? T.D[static_cast<size_t>(deductionSlot(tax.TAWUACC))] : -1;
         T.cotu = tax.COTUACC > 0 && deductionSlot(tax.COTUACC) ? T.D[static_cast<size_t>(deductionSlot(tax.COTUACC))] : -1;
 
-        prepareHistory();
+        if (steps.history) prepareHistory();
     }
 
     void prepareHistory() {
@@ -458,8 +465,8 @@ struct Zunacalc::Run {
 
     // ------------------------------------------------------------ helpers
 
-    Table& pr() { return dm.payroll; }
-    Table& tr() { return dm.Transactions; }
+    Table& pr() { return emp; }
+    Table& tr() { return trn; }
     long double num(Table& t, int i) { return t.asFloat(i); }
     bool flag(Table& t, int i) { return t.asBoolean(i); }
     // Whether the employee has a transaction record (one being inserted counts).
@@ -480,7 +487,8 @@ struct Zunacalc::Run {
 
     // ------------------------------------------------------------ one employee
 
-    void employee() {
+    // The stages on the current row pair; month: the month whose rules apply (Uganda's July).
+    void employee(int month) {
         Table& p = pr();
         const std::string empno = p.asString(P.EMPNO);
 
@@ -502,7 +510,7 @@ struct Zunacalc::Run {
         w.InsuranceRelief = reliefs.insurance;
 
         // Pro-rated basic pay of joiners and leavers.
-        {
+        if (steps.proRate) {
             BasicPay bp;
             bp.e1 = num(tr(), T.E[1]);
             bp.cpay = num(tr(), T.CPAY);
@@ -516,7 +524,8 @@ struct Zunacalc::Run {
             }
         }
 
-        AnalysisRow& row = analysis.rowOf(p.asString(P.EMPBRCH), p.asString(P.EMPDEPT));
+        AnalysisRow unused;
+        AnalysisRow& row = steps.analysis ? analysis.rowOf(p.asString(P.EMPBRCH), p.asString(P.EMPDEPT)) : unused;
 
         // Earnings.
         if (haveTransactions()) {
@@ -562,7 +571,7 @@ struct Zunacalc::Run {
             }
             // In Uganda in July the service-tax slot starts again from nothing, so that a second
             // run of the month does not find last run's instalments in it.
-            if (country == 'U' && periodMonth == 7 && lstSlotValid()) {
+            if (country == 'U' && month == 7 && lstSlotValid()) {
                 const size_t k = static_cast<size_t>(lstSlot);
                 editTransactions();
                 setT(T.LBAL[k], 0);
@@ -603,9 +612,12 @@ struct Zunacalc::Run {
             postTransactions();
         }
 
-        // Benefits in kind, with the low-interest benefit, into BENEFIT (pounds).
+        // Benefits in kind, with the low-interest benefit, into BENEFIT (pounds); a closed month
+        // keeps the value it was paid with.
         p.edit();
-        {
+        if (!steps.benefits) {
+            w.Benefit = num(p, P.BENEFIT);
+        } else {
             const bool kenya = country == 'K';
             double benefit = 0;
             auto it = benefits.find(empno);
@@ -653,7 +665,21 @@ struct Zunacalc::Run {
             ci.liable = paflag;
             w.ChargeablePay = ChargeablePayOf(ci, withOtherSource);
         };
-        switch (country) {
+        // A closed Rwanda month keeps the statutory and tax figures it was paid with.
+        const bool keepStatutory = country == 'R' && !steps.rwandaStage;
+        if (keepStatutory) {
+            w.Nssf = num(p, P.NSSF);
+            w.Vnssf = num(p, P.VNSSF);
+            w.Nhif = num(p, P.NHIF);
+            w.Lasc = num(p, P.LASC);
+            w.NetHousing = num(p, P.HALLOW);
+            w.MortgageRelief = num(p, P.MORTGAGE2);
+            w.PensionAllowable = num(p, P.PEN_TAX);
+            w.ChargeablePay = num(p, P.ROUND);
+            w.PensionSelf = num(p, P.PENSIONS);
+            w.PensionCompany = num(p, P.PENSIONC);
+        }
+        switch (keepStatutory ? 0 : country) {
             case 'K': {
                 Nssf n = NssfKenya(tax, nsflag, w.GrossPay, vnssf);
                 VoluntaryNssf(tax, nsflag2, n);
@@ -687,7 +713,7 @@ struct Zunacalc::Run {
                     long double annual = BandAmount(lasc, w.ChargeablePay - w.TaxCharged);
                     w.LstInstalment = 0;
                     w.Lasc = 0;
-                    if (periodMonth == 7) {
+                    if (month == 7) {
                         requireLstSlot();
                         const size_t k = static_cast<size_t>(lstSlot);
                         w.LstAnnual = annual;
@@ -743,7 +769,12 @@ struct Zunacalc::Run {
         w.TaxDue = settled.taxDue;
         w.Paye = settled.paye;
         w.Misc9 = settled.misc9;
-        writeHistory(empno, {w.TaxablePay, w.BasicPay, w.HouseAllowance, w.ChargeablePay, w.ChargeablePay, w.NetHousing,
+        if (keepStatutory) {
+            w.Paye = num(p, P.PAYE);
+            w.Misc9 = num(p, P.MISC9);
+        }
+        if (steps.history)
+            writeHistory(empno, {w.TaxablePay, w.BasicPay, w.HouseAllowance, w.ChargeablePay, w.ChargeablePay, w.NetHousing,
                              w.Benefit, w.TaxCharged, w.PensionAllowable, w.PensionCompany, w.PensionSelf,
                              w.PersonalRelief, w.InsuranceRelief, relcfwd, w.Nssf, w.Vnssf, w.Nhif,
                              country == 'U' ? w.LstInstalment : w.Lasc, w.MortgageRelief, settled.taxDeducted,
@@ -776,7 +807,7 @@ struct Zunacalc::Run {
         p.post();
 
         // Notes and coins of a cash payment.
-        if (payment == 1 && w.NetPay > 0) {
+        if (steps.coins && payment == 1 && w.NetPay > 0) {
             CoinCounts c = CoinsOf(w.NetPay, country == 'U');
             const std::int64_t counts[15] = {c.twentyThousand, c.tenThousand, c.fiveThousand, c.thousand, c.fiveHundred,
                                              c.twoHundred,     c.hundred,     c.fifty,        c.twenty,   c.ten,
@@ -805,7 +836,7 @@ struct Zunacalc::Run {
         row.add(colODCR, num(p, P.ODCR));
         row.add(colNETT, num(p, P.NETT));
 
-        if (z.afterEmployee) z.afterEmployee(empno);
+        if (z && z->afterEmployee) z->afterEmployee(empno);
     }
 
     int unionSlot() {
@@ -894,14 +925,14 @@ struct Zunacalc::Run {
         show(0);
         for (; !p.eof(); p.next()) {
             show(g.row());
-            z.Payzero();
+            z->Payzero();
             const Date left = p.asDate(P.TERDATE);
             if (dateSet(left) && (left < start || left > end)) {
-                ++z.skipped_;
+                ++z->skipped_;
                 continue;
             }
-            employee();
-            ++z.computed_;
+            employee(periodMonth);
+            ++z->computed_;
         }
 
         historyDone();
@@ -920,38 +951,44 @@ Zunacalc::~Zunacalc() = default;
 
 void Zunacalc::Payzero() { w_ = EmployeeWorkingValues{}; }
 
-namespace {
-
-// One computation at a time on a database: a lock file held for the run, released by the system
-// when the program ends however it ends.
-class RunLock {
-public:
-    explicit RunLock(const std::string& lockFolder) {
-        const std::string path = lockFolder + "/computation.lck";
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) throw EngineError("Cannot open the lock file " + path);
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            throw EngineError(Zunacalc::kAlreadyRunning);
-        }
+ComputationLock::ComputationLock(Database& db) {
+    const std::string path = db.lockFolder() + "/computation.lck";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw EngineError("Cannot open the lock file " + path);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        throw EngineError(Zunacalc::kAlreadyRunning);
     }
-    ~RunLock() { ::close(fd_); }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
+}
 
-private:
-    int fd_ = -1;
-};
+ComputationLock::~ComputationLock() { ::close(fd_); }
 
-}  // namespace
+PayStages::PayStages(TdmPayroll& dm, Table& employees, Table& transactions, const PayStageSteps& steps)
+    : run_(std::make_unique<Zunacalc::Run>(dm, w_, employees, transactions, steps, false)) {
+    run_->readRunValues();
+    run_->resolveFields();
+}
+
+PayStages::~PayStages() = default;
+
+const EmployeeWorkingValues& PayStages::compute(int month) {
+    w_ = EmployeeWorkingValues{};
+    run_->employee(month);
+    return w_;
+}
+
+bool PayStages::haveTransactions() { return run_->haveTransactions(); }
+char PayStages::country() const { return run_->country; }
+const calc::TaxParameters& PayStages::tax() const { return run_->tax; }
 
 void Zunacalc::Processpay(const std::function<void(int)>& gauge) {
     computed_ = skipped_ = 0;
     Payzero();
-    RunLock running(dm_.db().lockFolder());
+    ComputationLock running(dm_.db());
     Transaction t(dm_.db());
     try {
-        Run run(*this, dm_, fmVarGlobal().BranchAnalysis);
+        Run run(dm_, w_, dm_.payroll, dm_.Transactions, PayStageSteps{}, fmVarGlobal().BranchAnalysis);
+        run.z = this;
         run.execute(gauge);
         RecordComputation(dm_);  // the stamp that tells printing whether the results are current
         t.commit();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "calc/CalcRules.h"
 #include "data/ZunaData.h"
 
 namespace zuna {
@@ -42,6 +43,19 @@ struct EmployeeWorkingValues {
     long double NetPay = 0, Overdraft = 0;
     // notes and coins: 20000, 10000, 5000, 1000, 500, 200, 100, 50, 20, 10, 5, 1, 0.50, 0.10, 0.05
     std::array<std::int64_t, 15> Coins{};
+};
+
+// Which steps of the monthly computation run on a row pair. The monthly run takes them all; the
+// recalculation of a closed month leaves out pro-rating, the benefits table (the month keeps its
+// BENEFIT), the analysis, the tax history and the coins, and keeps Rwanda's statutory and tax
+// figures as they were paid.
+struct PayStageSteps {
+    bool proRate = true;
+    bool benefits = true;
+    bool analysis = true;
+    bool history = true;
+    bool coins = true;
+    bool rwandaStage = true;
 };
 
 class Zunacalc {
@@ -75,10 +89,49 @@ public:
 private:
     struct Run;
     friend struct Run;
+    friend class PayStages;
 
     TdmPayroll& dm_;
     EmployeeWorkingValues w_;
     int computed_ = 0, skipped_ = 0;
+};
+
+// The stages of the monthly computation over any employee-shaped and transaction-shaped row pair
+// (the transaction table a detail of the employee table, both with the live records' field names),
+// with a month of its own for the rules that depend on it. The caller walks the rows, positions
+// them and owns the transaction that holds the writes.
+class PayStages {
+public:
+    PayStages(TdmPayroll& dm, Table& employees, Table& transactions, const PayStageSteps& steps);
+    ~PayStages();
+    PayStages(const PayStages&) = delete;
+    PayStages& operator=(const PayStages&) = delete;
+
+    // Clears the working values and runs the stages on the current pair; month 1 to 12.
+    const EmployeeWorkingValues& compute(int month);
+    const EmployeeWorkingValues& Working() const { return w_; }
+    // Whether the current employee row has its transaction row.
+    bool haveTransactions();
+    char country() const;
+    const calc::TaxParameters& tax() const;
+
+private:
+    EmployeeWorkingValues w_;
+    std::unique_ptr<Zunacalc::Run> run_;
+};
+
+// One computation at a time on a database (the monthly run, the recalculation of closed months):
+// a lock file held while it lives, released by the system when the program ends however it ends.
+// A second is refused at once with Zunacalc::kAlreadyRunning.
+class ComputationLock {
+public:
+    explicit ComputationLock(Database& db);
+    ~ComputationLock();
+    ComputationLock(const ComputationLock&) = delete;
+    ComputationLock& operator=(const ComputationLock&) = delete;
+
+private:
+    int fd_ = -1;
 };
 
 }  // namespace zuna

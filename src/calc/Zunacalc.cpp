@@ -50,6 +50,7 @@ struct Zunacalc::Run {
     Table& trn;  // transaction-shaped row, detail of emp
     PayStageSteps steps;
     Zunacalc* z = nullptr;  // the monthly run's counters and hook
+    std::function<void()> beforeEmployeePost;  // last writes to the employee row before it is posted
 
     // --- run-level values
     Date start, end;
@@ -804,6 +805,7 @@ struct Zunacalc::Run {
         setP(P.NETT, net.nett);
         setP(P.ODCR, net.odcr);
         setP(P.MPR, w.PersonalRelief);
+        if (beforeEmployeePost) beforeEmployeePost();
         p.post();
 
         // Notes and coins of a cash payment.
@@ -967,6 +969,9 @@ PayStages::PayStages(TdmPayroll& dm, Table& employees, Table& transactions, cons
     : run_(std::make_unique<Zunacalc::Run>(dm, w_, employees, transactions, steps, false)) {
     run_->readRunValues();
     run_->resolveFields();
+    run_->beforeEmployeePost = [this] {
+        if (beforeEmployeePost) beforeEmployeePost(w_);
+    };
 }
 
 PayStages::~PayStages() = default;

@@ -107,8 +107,12 @@ public:
     PayStages(const PayStages&) = delete;
     PayStages& operator=(const PayStages&) = delete;
 
-    // Clears the working values and runs the stages on the current pair; month 1 to 12.
+    // Clears the working values and runs the stages on the current pair; month 1 to 12. Edits
+    // left open on either row are posted with the stages' own.
     const EmployeeWorkingValues& compute(int month);
+    // Called with the month's figures just before the employee row is posted, for the caller's
+    // own fields of that row.
+    std::function<void(const EmployeeWorkingValues&)> beforeEmployeePost;
     const EmployeeWorkingValues& Working() const { return w_; }
     // Whether the current employee row has its transaction row.
     bool haveTransactions();

@@ -60,6 +60,7 @@ const std::vector<ReportItem>& ReportItemTable() {
         {Tab::MainWindow, "Local Service Tax", true},
         {Tab::MainWindow, "HELB Repayment Schedule", true},
         {Tab::MainWindow, "CSR Quaterly Return", true, OptQuarter},
+        {Tab::MainWindow, "New Pay Analysis - With Overtime Arrears", true},
     };
     return items;
 }
@@ -70,6 +71,7 @@ const char* TabCaption(Tab t) {
 }
 
 std::string CommandName(const std::string& caption) {
+    if (caption == "New Pay Analysis - With Overtime Arrears") return "newpay-rise";
     std::string out;
     bool gap = false;
     for (unsigned char c : caption) {
@@ -505,6 +507,7 @@ void PrepareCommand(ReportPreparer& p, const std::string& command, const ReportO
     } else if (c == "Local Service Tax") p.PrepareLst();
     else if (c == "HELB Repayment Schedule") p.PrepareHelb();
     else if (PrepareListingItem(p, c, v, o)) return;
+    else if (c == "New Pay Analysis - With Overtime Arrears") p.PrepareNewpayRise();
     else throw ReportError("Unknown report " + command);
 }
 

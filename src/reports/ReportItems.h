@@ -21,6 +21,7 @@
 #include "reports/forms/RptHelb.h"
 #include "reports/forms/RptNHIF.h"
 #include "reports/forms/RptNet.h"
+#include "reports/forms/RptNewpayrise.h"
 #include "reports/forms/RptNssf.h"
 #include "reports/forms/RptPayeU.h"
 #include "reports/forms/RptPayslips.h"
@@ -138,6 +139,8 @@ public:
     // social-security declaration; ReportRefused for a quarter outside 1 to 4 or a return of
     // another country.
     void PrepareYearEnd(const std::string& caption, int variant, const ReportOptions& o);
+    // The new pay's overtime arrears; writes nothing (the new-pay window's print writes them after).
+    void PrepareNewpayRise();
 
     // Payroll analyses, variances and summaries (PrepareAnalyses.cpp).
     void PreparePayrollAnalysis();
@@ -204,6 +207,7 @@ public:
     YearEndPreparer yearEnd;
     AnalysisForms analyses;
     ListingForms listings;
+    TNewpayrise newpayrise;
 
 private:
     Query& analysisQuery(const std::string& sql);

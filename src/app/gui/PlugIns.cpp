@@ -27,6 +27,11 @@
 #define ZUNA_HAVE_SETUP_WINDOWS 1
 #endif
 
+#if __has_include("calc/gui/RecalcCommands.h")
+#include "calc/gui/RecalcCommands.h"
+#define ZUNA_HAVE_RECALC_WINDOWS 1
+#endif
+
 namespace zuna {
 
 void plugInCommandWindows() {
@@ -44,6 +49,9 @@ void plugInCommandWindows() {
 #endif
 #ifdef ZUNA_HAVE_PERIOD_WINDOWS
     registerPeriodCommands();
+#endif
+#ifdef ZUNA_HAVE_RECALC_WINDOWS
+    registerRecalcCommands();
 #endif
 }
 

@@ -150,6 +150,7 @@ TEST_F(ArrearsWindows, NewPayMonthsStampAndPrint) {
     std::vector<arrears::OvertimeArrears> printed;
     w.ShowReport = [&](const std::vector<arrears::OvertimeArrears>& rows) { printed = rows; };
     w.show();
+    w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QApplication::processEvents();
     EXPECT_EQ(w.windowTitle(), "Backdated Arrears Computation");
@@ -170,6 +171,16 @@ TEST_F(ArrearsWindows, NewPayMonthsStampAndPrint) {
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(stored("payrf00", "E19").toDouble(), 2 * 1359 - 2 * 1000);
+
+    // A new gross keyed in the box is stored when the box is left, and the header follows it.
+    w.activateWindow();
+    w.DBEdit2->setFocus();
+    w.DBEdit2->selectAll();
+    QTest::keyClicks(w.DBEdit2, "30000");
+    w.edIncrease->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(stored("payrf00", "NEWPAY").toDouble(), 30000);
+    EXPECT_EQ(w.lblRaise->text(), "10,000.00");
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ TfmNewpay::TfmNewpay(TdmPayroll& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     });
     connect(DBEdit2, &QLineEdit::editingFinished, this, [this] {
         ui::guarded(this, [&] {
+            if (DBEdit2->dirty() && !DBEdit2->commit()) return;
             if (salaries_->editing()) salaries_->post();
         });
         refreshEmployee();

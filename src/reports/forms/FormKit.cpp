@@ -30,8 +30,8 @@ Date RowReader::date(const std::string& field) {
     return v.isNull() ? Date{} : v.toDate();
 }
 
-std::string PrintedOnText(const std::string& fixed) {
-    return "Printed on : " + (fixed.empty() ? Today().dmy() + " " + TimeOfDayText() : fixed);
+std::string PrintedOnText(const std::string& fixed, const char* caption) {
+    return caption + (fixed.empty() ? Today().dmy() + " " + TimeOfDayText() : fixed);
 }
 
 void AddMonthlyFrame(Report& r, const FrameTexts& t, double extra) {
@@ -44,7 +44,7 @@ void AddMonthlyFrame(Report& r, const FrameTexts& t, double extra) {
     ph.addText([&r] { return "Page : " + std::to_string(r.pageNumber()); }, W - 30, 7, 30, kLine).alignRight().named("page");
     Band& pf = r.pageFooter();
     pf.height = kLine;
-    pf.addText([tp] { return PrintedOnText(tp->printedOn); }, 0, 0, 90, kLine).fontSize(8);
+    pf.addText([tp] { return PrintedOnText(tp->printedOn, tp->printedCaption); }, 0, 0, 90, kLine).fontSize(8);
     pf.addText([tp] { return tp->title; }, 90, 0, W - 90, kLine).fontSize(8).alignRight().named("title");
 }
 

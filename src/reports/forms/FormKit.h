@@ -49,12 +49,13 @@ struct CompanyInfo {
 };
 
 // "Printed on : dd/mm/yyyy HH:MM:SS" (fixed is used instead of now when set: tests).
-std::string PrintedOnText(const std::string& fixed);
+std::string PrintedOnText(const std::string& fixed, const char* caption = "Printed on : ");
 
 // The frame of a monthly report: page heading with the company (bold, 14 points, centred), the
 // report heading and "Page : n"; page footer "Printed on : " and the report title on the right.
 struct FrameTexts {
     std::string company, heading, title, printedOn;
+    const char* printedCaption = "Printed on : ";  // a few reports spell it "Printed On : "
 };
 // The texts are read each time the bands print: t belongs to the form and outlives the report.
 void AddMonthlyFrame(Report& r, const FrameTexts& t, double extraHeaderHeight = 0);

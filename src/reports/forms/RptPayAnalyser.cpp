@@ -322,7 +322,7 @@ YearAnalysisForm::~YearAnalysisForm() = default;
 
 void YearAnalysisForm::prepare(MonthCrossTab& tab, std::vector<CodeName> codes, const CompanyInfo& c) {
     const std::string heading = byDept_ ? "SUMMARISED PAYROLL REPORT" : "EMPLOYEE SUMMARISED PAYROLL REPORT";
-    frame_ = FrameTexts{c.name, heading + " - " + tab.months().year.heading(), heading, c.printedOn};
+    frame_ = FrameTexts{c.name, heading + " - " + tab.months().year.heading(), heading, c.printedOn, "Printed On : "};
     report_.name = heading;
     for (size_t i = 0; i < 12; ++i) heads_[i] = kMonthNames[tab.months().months[i] - 1];
     closed_ = tab.months().closed;

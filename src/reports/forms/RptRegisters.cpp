@@ -252,7 +252,7 @@ TUnusedrlfRpt::TUnusedrlfRpt() {
     ph.addText([&r] { return "Page : " + std::to_string(r.pageNumber()); }, W - 30, 9, 30, kLine).alignRight();
     Band& pf = r.pageFooter();
     pf.height = kLine;
-    pf.addText([this] { return "Printed On : " + PrintedOnText(frame_.printedOn).substr(13); }, 0, 0, 90, kLine).fontSize(8);
+    pf.addText([this] { return PrintedOnText(frame_.printedOn, "Printed On : "); }, 0, 0, 90, kLine).fontSize(8);
     AddColumns(r, {TextCol("", "Number", 0, 20, [this] { return row_.str("EMPNO"); }, "empno"),
                    TextCol("", "Name", 22, 100, [this] { return row_.str("EMPNAME"); }, "empname"),
                    NumCol("", "Amount", 130, W - 130, [this] { return row_.num("CFWD"); }, "amount")});

@@ -172,9 +172,9 @@ void ReportPreparer::PrepareParamsList() {
 }
 
 void ReportPreparer::PrepareCodeList(const std::string& list) {
-    const CodeListSpec* spec = FindCodeList(list.empty() ? "branches" : list);
-    if (!spec) throw ReportError("--list takes branches, departments, sections, job-groups, benefits, users or banks");
-    const std::string l = spec->command;
+    const CodeListDef* def = FindCodeList(list.empty() ? "branches" : list);
+    if (!def) throw ReportError("--list takes branches, departments, sections, job-groups, benefits, users or banks");
+    const std::string l = def->command;
     // Code, name and third column; the users' list never reads their passwords.
     if (l == "branches") sql_ = "Select CODE, DESCRIPTION as NAME from PayBranch Order by CODE";
     else if (l == "departments") sql_ = "Select CODE, DEPARTMENT as NAME from paydept Order by CODE";
@@ -186,7 +186,7 @@ void ReportPreparer::PrepareCodeList(const std::string& list) {
     own_.close();
     own_.setSql(sql_);
     openQuery(own_, {});
-    listings.codes.prepare(own_, company(), *spec);
+    listings.codes.prepare(own_, company(), *def);
     made(listings.codes.report(), listings.codes.description);
 }
 

@@ -440,7 +440,7 @@ TEST(Registers, CodeListsNeverPrintPasswordsAndEveryListPrepares) {
     users.first();
     const std::string password = Trim(users.asString("TPASSWORD"));
     ASSERT_FALSE(password.empty());
-    for (const CodeListSpec& l : CodeLists()) {
+    for (const CodeListDef& l : CodeLists()) {
         SCOPED_TRACE(l.command);
         p.PrepareCodeList(l.command);
         const std::string text = ReportsFixture::text(p);

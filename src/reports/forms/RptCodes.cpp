@@ -50,8 +50,8 @@ void TfmParamsList::prepare(Dataset& rows, const CompanyInfo& c) {
     if (!rows.active()) rows.open();
 }
 
-const std::vector<CodeListSpec>& CodeLists() {
-    static const std::vector<CodeListSpec> lists = {
+const std::vector<CodeListDef>& CodeLists() {
+    static const std::vector<CodeListDef> lists = {
         {"branches", "Branches", "Branch List", "BRANCH REPORT", "BRANCH", "CODE", "", false},
         {"departments", "&Departments", "Department", "DEPARTMENT REPORT", "DEPARTMENT", "CODE", "", false},
         {"sections", "&Sections", "Sections", "SECTIONS REPORT", "SECTION", "CODE", "", false},
@@ -63,8 +63,8 @@ const std::vector<CodeListSpec>& CodeLists() {
     return lists;
 }
 
-const CodeListSpec* FindCodeList(const std::string& command) {
-    for (const CodeListSpec& s : CodeLists())
+const CodeListDef* FindCodeList(const std::string& command) {
+    for (const CodeListDef& s : CodeLists())
         if (command == s.command) return &s;
     return nullptr;
 }
@@ -80,9 +80,9 @@ TfmCodes::TfmCodes() {
     const double C = r.page.columnWidth();
     Band& ch = r.columnHeader();
     ch.height = kLine + 1;
-    ch.addText([this] { return std::string(spec_ ? spec_->codeHead : "CODE"); }, 0, 0, 16, kLine).bold().named("codeHead");
-    ch.addText([this] { return std::string(spec_ ? spec_->nameHead : ""); }, 17, 0, C - 42, kLine).bold().named("nameHead");
-    ch.addText([this] { return std::string(spec_ ? spec_->thirdHead : ""); }, C - 24, 0, 24, kLine).bold().alignRight().named("thirdHead");
+    ch.addText([this] { return std::string(list_ ? list_->codeHead : "CODE"); }, 0, 0, 16, kLine).bold().named("codeHead");
+    ch.addText([this] { return std::string(list_ ? list_->nameHead : ""); }, 17, 0, C - 42, kLine).bold().named("nameHead");
+    ch.addText([this] { return std::string(list_ ? list_->thirdHead : ""); }, C - 24, 0, 24, kLine).bold().alignRight().named("thirdHead");
     ch.addHLine(0, kLine + 0.5, C);
     Band& d = r.detail();
     d.height = kLine;
@@ -91,17 +91,17 @@ TfmCodes::TfmCodes() {
     d.addText([this] { return row_.str("THIRD"); }, C - 24, 0, 24, kLine).alignRight().named("third");
     d.addNumber([this] { return row_.num("THIRD"); }, C - 24, 0, 24, kLine, "###,##0.00").alignRight().named("rate");
     d.beforePrint = [this](Band& b) {
-        const bool number = spec_ && spec_->thirdIsNumber;
+        const bool number = list_ && list_->thirdIsNumber;
         b.element("rate").show(number);
-        b.element("third").show(!number && spec_ && *spec_->thirdHead);
+        b.element("third").show(!number && list_ && *list_->thirdHead);
         return true;
     };
 }
 
-void TfmCodes::prepare(Dataset& rows, const CompanyInfo& c, const CodeListSpec& spec) {
-    spec_ = &spec;
-    frame_ = FrameTexts{c.name, std::string(spec.title) + " - " + c.month, spec.title, c.printedOn};
-    report_.name = spec.title;
+void TfmCodes::prepare(Dataset& rows, const CompanyInfo& c, const CodeListDef& def) {
+    list_ = &def;
+    frame_ = FrameTexts{c.name, std::string(def.title) + " - " + c.month, def.title, c.printedOn};
+    report_.name = def.title;
     row_.bind(&rows);
     report_.setDataset(rows);
     if (!rows.active()) rows.open();

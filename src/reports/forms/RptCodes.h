@@ -27,7 +27,7 @@ private:
 };
 
 // One code list: its table's columns and captions.
-struct CodeListSpec {
+struct CodeListDef {
     const char* command;   // "branches", ...
     const char* menu;      // "Branches", "&Departments", ...
     const char* item;      // the item's caption while the list is chosen ("Branch List")
@@ -37,14 +37,14 @@ struct CodeListSpec {
     const char* thirdHead; // "" when none
     bool thirdIsNumber;    // benefits' rate
 };
-const std::vector<CodeListSpec>& CodeLists();  // in the menu's order
-const CodeListSpec* FindCodeList(const std::string& command);
+const std::vector<CodeListDef>& CodeLists();  // in the menu's order
+const CodeListDef* FindCodeList(const std::string& command);
 
 class TfmCodes {
 public:
     TfmCodes();
     // rows: CODE, NAME and THIRD columns.
-    void prepare(Dataset& rows, const CompanyInfo& c, const CodeListSpec& spec);
+    void prepare(Dataset& rows, const CompanyInfo& c, const CodeListDef& def);
     Report& report() { return report_; }
     std::string description = "A code list in two columns.";
 
@@ -52,7 +52,7 @@ private:
     Report report_;
     RowReader row_;
     FrameTexts frame_;
-    const CodeListSpec* spec_ = nullptr;
+    const CodeListDef* list_ = nullptr;
 };
 
 }  // namespace zuna::report

@@ -312,7 +312,7 @@ std::vector<std::pair<std::string, std::string>> TRepForm::menuChoices() const {
         return {{"&All", "all"}, {"A&ctive", "active"}, {"&Terminated", "terminated"}, {"&Leave", "leave"}};
     if (cap == "Code Lists") {
         std::vector<std::pair<std::string, std::string>> lists;
-        for (const CodeListSpec& c : CodeLists()) lists.emplace_back(c.menu, c.command);
+        for (const CodeListDef& c : CodeLists()) lists.emplace_back(c.menu, c.command);
         return lists;
     }
     return {};
@@ -331,8 +331,8 @@ bool TRepForm::chooseEmployeeStatus(const std::string& status) {
 bool TRepForm::chooseCodeList(const std::string& list) {
     codeList_ = list;
     // The item shows the list chosen.
-    if (const CodeListSpec* spec = FindCodeList(list))
-        if (QListWidgetItem* it = lists_[static_cast<size_t>(tabs_->currentIndex())]->currentItem()) it->setText(spec->item);
+    if (const CodeListDef* def = FindCodeList(list))
+        if (QListWidgetItem* it = lists_[static_cast<size_t>(tabs_->currentIndex())]->currentItem()) it->setText(def->item);
     return prepareSelected();
 }
 

@@ -18,31 +18,13 @@
 #include "engine/Database.h"
 #include "reports/ReportItems.h"
 
+#include "BenchSupport.h"
+
 using namespace zuna;
+using namespace zuna::bench;
 namespace fs = std::filesystem;
 
 namespace {
-
-void ensureApp() {
-    static QGuiApplication* app = nullptr;
-    if (app) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "bench_analyses";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
-
-std::string empno(int i) {
-    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return {digits[(i / 46656) % 36], digits[(i / 1296) % 36], digits[(i / 36) % 36], digits[i % 36]};
-}
-
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
 
 // A Kenyan company of n employees in January 2010 with the twelve months of 2009 closed: a
 // snapshot of every employee and transaction record for each month.

@@ -20,16 +20,14 @@
 #include "data/Prepare.h"
 #include "data/ZunaData.h"
 
+#include "BenchSupport.h"
+
 using namespace zuna;
+using namespace zuna::bench;
 
 namespace {
 
 const char* kPassword = "BENCH";
-
-std::string empno(int i) {
-    static const char* a = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return {a[(i / 46656) % 36], a[(i / 1296) % 36], a[(i / 36) % 36], a[i % 36]};
-}
 
 void generate(const std::string& folder, int employees) {
     PrepareOptions o;

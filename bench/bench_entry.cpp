@@ -13,17 +13,15 @@
 #include "entry/fmBatchEnt.h"
 #include "entry/fmEdGlobal.h"
 
+#include "BenchSupport.h"
+
 using namespace zuna;
+using namespace zuna::bench;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kEmployees = 10000;
-
-std::string empno(int i) {
-    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return {digits[(i / 46656) % 36], digits[(i / 1296) % 36], digits[(i / 36) % 36], digits[i % 36]};
-}
 
 void run(Database& db, const std::string& sql, const std::vector<Value>& v) {
     Stmt s = db.prepare(sql);

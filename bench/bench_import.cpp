@@ -16,23 +16,15 @@
 #include "data/ZunaData.h"
 #include "engine/Database.h"
 
+#include "BenchSupport.h"
+
 using namespace zuna;
+using namespace zuna::bench;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kFileBytes = 100e6;
-
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-std::string empno(int i) {
-    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return {digits[(i / 46656) % 36], digits[(i / 1296) % 36], digits[(i / 36) % 36], digits[i % 36]};
-}
 
 struct Folder {
     fs::path path;

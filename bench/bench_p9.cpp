@@ -18,33 +18,15 @@
 #include "reports/YearEndReports.h"
 #include "reports/engine/Render.h"
 
+#include "BenchSupport.h"
+
 using namespace zuna;
+using namespace zuna::bench;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kEmployees = 10000;
-
-void ensureApp() {
-    static QGuiApplication* app = nullptr;
-    if (app) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "bench_p9";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
-
-std::string empno(int i) {
-    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return {digits[(i / 46656) % 36], digits[(i / 1296) % 36], digits[(i / 36) % 36], digits[i % 36]};
-}
-
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
 
 struct Company {
     fs::path dir = fs::temp_directory_path() / ("zuna-bench-p9-" + std::to_string(getpid()));

@@ -17,25 +17,16 @@
 #include "reports/engine/Layout.h"
 #include "reports/engine/Render.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using namespace zuna;
+using namespace zuna::bench;
 using namespace zuna::report;
 
 constexpr int kRows = 10000;
 const char* kAmounts[] = {"BASIC", "HOUSE", "GROSS", "PAYE", "NSSF", "NHIF", "NETT"};
-
-// The application lives until the process ends: destroyed among the exit handlers it would
-// outlive parts of Qt it needs.
-void ensureApp() {
-    static QGuiApplication* app = nullptr;
-    if (app) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "bench_report_engine";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
 
 // A database of kRows employees with 10 fields, made once per run.
 struct BenchDb {

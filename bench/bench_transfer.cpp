@@ -22,15 +22,13 @@
 #include "engine/Dataset.h"
 #include "period/EdTransfer.h"
 
+#include "BenchSupport.h"
+
 using namespace zuna;
+using namespace zuna::bench;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string empno(int i) {
-    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return {digits[(i / 46656) % 36], digits[(i / 1296) % 36], digits[(i / 36) % 36], digits[i % 36]};
-}
 
 void insert(Database& db, const std::string& table, const std::vector<std::pair<std::string, Value>>& row) {
     std::string cols, qs;

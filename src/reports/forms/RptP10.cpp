@@ -18,6 +18,26 @@ void a4(Report& r, Orientation o = Orientation::Portrait) {
     r.page.leftMargin = 15, r.page.rightMargin = 12, r.page.topMargin = 12, r.page.bottomMargin = 12;
 }
 std::string money(double v) { return formatMask(v, kAmount); }
+
+// The certificate's lines: one per month of the tax year in its order (only the months some
+// card holds when onlyHeld), with the tax deducted in that month; gives the total.
+double MonthTaxRows(MemorySource& rows, const std::vector<CardEmployee>& cards, const TaxYear& year, bool onlyHeld) {
+    rows.clear();
+    const auto byMonth = TaxByMonth(cards);
+    std::array<bool, 12> held{};
+    for (const CardEmployee& c : cards)
+        for (const CardMonth& m : c.months) held[static_cast<size_t>(m.month - 1)] = true;
+    double total = 0;
+    for (int month : year.months()) {
+        if (onlyHeld && !held[static_cast<size_t>(month - 1)]) continue;
+        char mm[3];
+        std::snprintf(mm, sizeof mm, "%02d", month);
+        const double tax = byMonth[static_cast<size_t>(month - 1)];
+        rows.addRow({Value(std::string(mm)), Value(std::string(monthName(month))), Value(tax)});
+        total += tax;
+    }
+    return total;
+}
 }  // namespace
 
 // ------------------------------------------------------------------ P10
@@ -102,19 +122,7 @@ void TfmP10::build() {
 
 void TfmP10::prepare(const std::vector<CardEmployee>& cards, const CompanyParticulars& company) {
     co_ = company;
-    rows_->clear();
-    const auto byMonth = TaxByMonth(cards);
-    std::array<bool, 12> present{};
-    for (const CardEmployee& c : cards)
-        for (const CardMonth& m : c.months) present[static_cast<size_t>(m.month - 1)] = true;
-    total_ = 0;
-    for (int month : co_.year.months()) {
-        if (!present[static_cast<size_t>(month - 1)]) continue;
-        char mm[3];
-        std::snprintf(mm, sizeof mm, "%02d", month);
-        rows_->addRow({Value(std::string(mm)), Value(std::string(monthName(month))), Value(byMonth[static_cast<size_t>(month - 1)])});
-        total_ += byMonth[static_cast<size_t>(month - 1)];
-    }
+    total_ = MonthTaxRows(*rows_, cards, co_.year, true);
     count_ = static_cast<int>(cards.size());
     report_.name = "P10 Report " + co_.year.heading();
     report_.setDataSource(rows_.get());
@@ -196,15 +204,7 @@ void TfmP10U::build() {
 
 void TfmP10U::prepare(const std::vector<CardEmployee>& cards, const CompanyParticulars& company) {
     co_ = company;
-    rows_->clear();
-    const auto byMonth = TaxByMonth(cards);
-    total_ = 0;
-    for (int month : co_.year.months()) {
-        char mm[3];
-        std::snprintf(mm, sizeof mm, "%02d", month);
-        rows_->addRow({Value(std::string(mm)), Value(std::string(monthName(month))), Value(byMonth[static_cast<size_t>(month - 1)])});
-        total_ += byMonth[static_cast<size_t>(month - 1)];
-    }
+    total_ = MonthTaxRows(*rows_, cards, co_.year, false);
     count_ = static_cast<int>(cards.size());
     report_.name = "P10 Report " + co_.year.heading();
     report_.setDataSource(rows_.get());

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -201,7 +202,14 @@ TEST(MonthCycle, OneMonthFromTheKeyboard) {
     ASSERT_GT(preview->document().pages.size(), 0u);
     const std::string slips = report::renderText(preview->document(), rep->preparer().textOptions());
     EXPECT_NE(slips.find("JANE OTIENO"), std::string::npos) << slips.substr(0, 400);
-    preview->close();
+    // Escape leaves the preview, as it leaves every window of the cycle.
+    QPointer<report::TfmPreview> shown = preview;
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    QTest::keyClick(preview, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+    if (shown) shown->close();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     summary->setFocus();

@@ -55,7 +55,7 @@ TfmPreview::TfmPreview(QWidget* parent) : QMainWindow(parent) {
     bar->addSeparator();
     bar->addAction(tr("Print"), this, &TfmPreview::print)->setShortcut(QKeySequence::Print);
     bar->addAction(tr("Export"), this, &TfmPreview::exportFile);
-    bar->addAction(tr("Close"), this, &QWidget::close);
+    bar->addAction(tr("Close"), this, &QWidget::close)->setShortcut(Qt::Key_Escape);  // Escape leaves the preview
 
     status_ = new QLabel;
     statusBar()->addWidget(status_);

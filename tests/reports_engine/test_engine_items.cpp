@@ -1,13 +1,16 @@
 // Page sums that belong to the page a row lands on, "new page after", numbers never cut in the
-// text export, and PDF text without ligatures.
+// text export, PDF text without ligatures, and where a line of text lands in the PDF.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 #include "reports/engine/Layout.h"
+#include "reports/engine/Paint.h"
 #include "reports/engine/Render.h"
 #include "reports/engine/RowSource.h"
 #include "support/TempDir.h"
@@ -124,6 +127,73 @@ TEST(EngineItems, PdfTextKeepsEveryLetterOfStaff) {
     size_t count = 0;
     for (size_t at = out.find("Staff office affairs"); at != std::string::npos; at = out.find("Staff office affairs", at + 1)) ++count;
     EXPECT_EQ(count, 4u) << out;
+}
+
+std::string readCommand(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+TEST(EngineItems, PdfPlacesEachLineWhereItsAlignmentSays) {
+    // Plain ASCII is drawn from the font's glyph table and placed from the sum of its advances;
+    // a line with any other character goes through Qt's text layout. Both must land at the
+    // same place: the edge of the box for left and right, its middle for centred.
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    struct Case {
+        std::string text;
+        Align align;
+        bool bold;
+        double size;
+    };
+    const std::vector<Case> cases = {
+        {"1,234,567.89", Align::Right, false, 10},  {"Müller-Überweg", Align::Right, false, 10},
+        {"TOTAL", Align::Right, true, 12},          {"Kshs.", Align::Left, false, 8},
+        {"Ngöngà", Align::Left, false, 8},          {"P9A", Align::Centre, true, 14},
+        {"Çentré", Align::Centre, true, 14},        {"-0.01", Align::Right, false, 7},
+    };
+    Report r;
+    r.page.paper = Paper::Custom;
+    r.page.customWidth = 150, r.page.customHeight = 120;
+    r.page.leftMargin = r.page.topMargin = 10;
+    r.detail().height = 100;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Element& e = r.detail().addLabel(cases[i].text, 20, static_cast<double>(i) * 10, 60, 8);
+        e.align = cases[i].align;
+        e.font.bold = cases[i].bold;
+        e.font.size = cases[i].size;
+    }
+    zuna::test::TempDir dir;
+    const std::string path = dir.sub("placed.pdf");
+    exportReport(r, path, Format::Pdf);
+    const std::string html = readCommand("pdftotext -bbox '" + path + "' -");
+    std::map<std::string, std::pair<double, double>> boxes;  // word -> xMin, xMax in points
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+    for (std::sregex_iterator m(html.begin(), html.end(), word), end; m != end; ++m)
+        boxes[(*m)[3]] = {std::stod((*m)[1]), std::stod((*m)[2])};
+    // The width each line should take: Qt's own measure at the PDF's 1,200 dots an inch.
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(47244);
+    device.setDotsPerMeterY(47244);
+    const double pt = 72 / 25.4;
+    const double left = 30 * pt, right = 90 * pt, middle = 60 * pt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto at = boxes.find(c.text);
+        ASSERT_NE(at, boxes.end()) << html;
+        const auto [x0, x1] = at->second;
+        Font f;
+        f.bold = c.bold;
+        f.size = c.size;
+        const double width = QFontMetricsF(toQFont(f), &device).horizontalAdvance(QString::fromStdString(c.text)) * 72 / 1200;
+        const double start = c.align == Align::Left ? left : c.align == Align::Right ? right - width : middle - width / 2;
+        EXPECT_NEAR(x0, start, 0.15);
+        EXPECT_NEAR(x1, start + width, 0.15);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "reports/engine/Paint.h"
 
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zuna::report {
 
@@ -53,30 +55,96 @@ double FontMetricsCache::textHeight(const Font& f, const std::string& text, doub
     return it->second->boundingRect(box, flags, QString::fromStdString(text)).height() / k;
 }
 
-PagePainter::PagePainter(QPainter& painter) : p_(painter), k_(painter.device()->logicalDpiY() / kMmPerInch) {}
+PagePainter::PagePainter(QPainter& painter)
+    : p_(painter), k_(painter.device()->logicalDpiY() / kMmPerInch), wholeUnits_(painter.device()->logicalDpiY() >= 600) {}
 
-const PagePainter::DeviceFont& PagePainter::font(const Font& f) {
+PagePainter::DeviceFont& PagePainter::font(const Font& f) {
     if (current_ >= 0 && fonts_[static_cast<size_t>(current_)]->font == f) return *fonts_[static_cast<size_t>(current_)];
     auto it = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& e) { return e->font == f; });
     if (it == fonts_.end()) {
         QFont q = toQFont(f);
-        fonts_.push_back(std::make_unique<DeviceFont>(DeviceFont{f, q, QFontMetricsF(q, p_.device())}));
+        fonts_.push_back(std::make_unique<DeviceFont>(DeviceFont{f, q, QFontMetricsF(q, p_.device()), {}, {}, {}}));
         it = fonts_.end() - 1;
+        p_.setFont(q);
+        (*it)->raw = QRawFont::fromFont(p_.font(), QFontDatabase::Latin);  // at the device's resolution
     }
     current_ = static_cast<int>(it - fonts_.begin());
     p_.setFont((*it)->qfont);
     return **it;
 }
 
+namespace {
+constexpr quint32 kNoGlyph = 0xffffffffu;
+}
+
+// Glyphs and advances of a line of printable ASCII from the font's own table, as the text layout
+// would give them (no shaping, no kerning), without laying the text out; positions are relative
+// to the start of the line. False when the text holds anything else or a character the font
+// lacks: such a text goes through the full layout, which can take a glyph from another font.
+bool PagePainter::glyphRun(DeviceFont& df, const std::string& text) {
+    if (!df.raw.isValid()) return false;
+    glyphs_.clear();
+    positions_.clear();
+    qreal x = 0;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c > 0x7e) return false;
+        quint32& g = df.glyph[c];
+        if (g == 0) {
+            const QChar ch(c);
+            quint32 found = 0;
+            int n = 1;
+            if (df.raw.glyphIndexesForChars(&ch, 1, &found, &n) && n == 1 && found != 0) {
+                QPointF advance;
+                df.raw.advancesForGlyphIndexes(&found, &advance, 1);
+                df.advance[c] = advance.x();
+                g = found;
+            } else {
+                g = kNoGlyph;
+            }
+        }
+        if (g == kNoGlyph) return false;
+        glyphs_.push_back(g);
+        positions_.emplace_back(x, 0);
+        x += df.advance[c];
+    }
+    runWidth_ = x;
+    return true;
+}
+
 void PagePainter::text(const Item& it, const QRectF& box) {
-    const DeviceFont& df = font(it.font);
+    DeviceFont& df = font(it.font);
+    const bool oneLine = !it.wrap && it.text.find('\n') == std::string::npos;
+    if (oneLine && glyphRun(df, it.text)) {
+        // One line of plain text: placed from the sum of its advances and drawn as a glyph run,
+        // which spares the text layout; clipped to the box only when it does not fit.
+        const double x = it.align == Align::Right    ? box.right() - runWidth_
+                         : it.align == Align::Centre ? box.left() + (box.width() - runWidth_) / 2
+                                                     : box.left();
+        QPointF origin(x, box.top() + df.metrics.ascent());
+        if (wholeUnits_) {
+            // At 1,200 dots an inch a dot is 0.02 mm: a whole number is written shorter in
+            // the PDF than a fraction and compresses better.
+            for (QPointF& p : positions_) p = QPointF(std::round(origin.x() + p.x()), std::round(origin.y()));
+            origin = QPointF(0, 0);
+        }
+        QGlyphRun run;
+        run.setRawFont(df.raw);
+        run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyphs_.size()));
+        const bool fits = runWidth_ <= box.width() || box.width() <= 0;
+        if (!fits) {
+            p_.save();
+            p_.setClipRect(box, Qt::IntersectClip);
+        }
+        p_.drawGlyphRun(origin, run);
+        if (!fits) p_.restore();
+        return;
+    }
     QString s = QString::fromStdString(it.text);
-    if (it.wrap || s.contains(QLatin1Char('\n'))) {
+    if (!oneLine) {
         p_.drawText(box, Qt::AlignTop | alignFlags(it.align) | (it.wrap ? Qt::TextWordWrap : 0), s);
         return;
     }
-    // One line: placed from its measured width, which is much cheaper than a laid-out box;
-    // clipped to the box only when it does not fit.
+    // Any other line: placed from its measured width, which is much cheaper than a laid-out box.
     double width = df.metrics.horizontalAdvance(s);
     double x = it.align == Align::Right    ? box.right() - width
                : it.align == Align::Centre ? box.left() + (box.width() - width) / 2

@@ -6,6 +6,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
+
+#include <array>
 
 #include <memory>
 #include <string>
@@ -41,13 +44,23 @@ private:
         Font font;
         QFont qfont;
         QFontMetricsF metrics;
+        // The font's own glyphs, for drawing plain ASCII without laying the text out again:
+        // per character its glyph (0 = not yet looked up, kNoGlyph = not in the font) and advance.
+        QRawFont raw;
+        std::array<quint32, 128> glyph{};
+        std::array<qreal, 128> advance{};
     };
-    const DeviceFont& font(const Font& f);
+    DeviceFont& font(const Font& f);
     void text(const Item& it, const QRectF& box);
+    bool glyphRun(DeviceFont& df, const std::string& text);
     QPainter& p_;
     double k_;  // device units per mm
     std::vector<std::unique_ptr<DeviceFont>> fonts_;
     int current_ = -1;
+    bool wholeUnits_;  // a fine device (a PDF file, a printer): glyphs land on whole device units
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> positions_;
+    qreal runWidth_ = 0;
 };
 
 }  // namespace zuna::report

@@ -11,6 +11,10 @@
 #include <malloc.h>
 #endif
 
+#include <zlib.h>
+
+#include <atomic>
+
 #include "reports/engine/Paint.h"
 #include "reports/engine/Render.h"
 
@@ -27,25 +31,52 @@ QPageLayout sheetLayout(double widthMm, double heightMm) {
 }
 }  // namespace
 
-// Qt's PDF engine takes a buffer of some 30 MB for each page and frees it when the page is
-// done; with glibc's default thresholds the heap grows and is trimmed back on every page,
-// which costs about a millisecond a page in page faults. While a document is written the
-// heap keeps that memory; afterwards the defaults return and the memory is given back.
+// Qt's PDF engine deflates each page at zlib's default level (6), which took a third of the time
+// of writing 10,000 tax cards. Level 3, the best of zlib's fast levels, writes them in a fifth
+// of that time for files some 20 % larger. The engine has no setting for it, so while a PDF is
+// written this program's deflateInit_ stands in for zlib's (an executable's definition is the
+// one the libraries bind to) and turns the default level into level 3; any other level asked
+// for, and every call outside PDF writing, goes to zlib as asked. Where the libraries bind
+// elsewhere (a Qt with its own zlib) nothing changes but the time.
+namespace {
+std::atomic<int> pdfWriters{0};
+}
+
+}  // namespace zuna::report
+
+extern "C" int deflateInit_(z_streamp strm, int level, const char* version, int streamSize) {
+    if (level == Z_DEFAULT_COMPRESSION && zuna::report::pdfWriters.load() > 0) level = 3;
+    // zlib's deflateInit_ is deflateInit2_ with these defaults (a 32 kB window, memory level 8).
+    return deflateInit2_(strm, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
+}
+
+namespace zuna::report {
+
+// While pages are painted for a PDF file or a printer (Qt prints through the same PDF engine):
+// - the page streams are deflated at the fast level (above);
+// - Qt's PDF engine takes a buffer of some 30 MB for each page and frees it when the page is
+//   done; with glibc's default thresholds the heap grows and is trimmed back on every page,
+//   which costs about a millisecond a page in page faults. While a document is written the
+//   heap keeps that memory; afterwards the defaults return and the memory is given back.
 class HeapForPages {
 public:
     HeapForPages() {
+        ++pdfWriters;
 #if defined(__GLIBC__)
         mallopt(M_MMAP_THRESHOLD, 64 << 20);
         mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
     }
     ~HeapForPages() {
+        --pdfWriters;
 #if defined(__GLIBC__)
         mallopt(M_MMAP_THRESHOLD, 128 << 10);
         mallopt(M_TRIM_THRESHOLD, 128 << 10);
         malloc_trim(0);
 #endif
     }
+    HeapForPages(const HeapForPages&) = delete;
+    HeapForPages& operator=(const HeapForPages&) = delete;
 };
 
 // ------------------------------------------------------------------ PDF
@@ -190,3 +221,4 @@ std::vector<std::string> writePng(const Document& doc, const std::string& path, 
 }
 
 }  // namespace zuna::report
+

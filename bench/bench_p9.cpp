@@ -1,6 +1,7 @@
-// Tax deduction cards (P9A) of a generated company of 10,000 employees with a full year of tax
-// history to PDF: the time of reading the history and writing the cards, and the peak resident
-// memory after each run.
+// Tax deduction cards (P9A) of a generated company with a full year of tax history to PDF, at
+// 1,000, 10,000 and 30,000 employees: the time of reading the history and writing the cards, and
+// the peak resident memory after each run. Run one size per process to read its memory:
+//   bench_p9 --benchmark_filter=cardsToPdf/10000
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -26,12 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEmployees = 10000;
-
 struct Company {
     fs::path dir = fs::temp_directory_path() / ("zuna-bench-p9-" + std::to_string(getpid()));
     std::unique_ptr<TdmPayroll> dm;
-    Company() {
+    explicit Company(int employees) {
         fs::remove_all(dir);
         PrepareOptions o;
         o.folder = (dir / "db").string();
@@ -48,7 +47,7 @@ struct Company {
         Table m(dm->db(), "payrf01"), h(dm->db(), "payrf04");
         m.open();
         h.open();
-        for (int i = 0; i < kEmployees; ++i) {
+        for (int i = 0; i < employees; ++i) {
             const std::string e = empno(i);
             const double basic = 15000 + (i % 97) * 500;
             m.append();
@@ -83,14 +82,20 @@ struct Company {
     }
 };
 
-Company& company() {
-    static Company c;
-    return c;
+Company& company(int employees) {
+    static std::unique_ptr<Company> c;
+    static int made = 0;
+    if (made != employees) {
+        c.reset();
+        c = std::make_unique<Company>(employees);
+        made = employees;
+    }
+    return *c;
 }
 
 void cardsToPdf(benchmark::State& state) {
     ensureApp();
-    Company& c = company();
+    Company& c = company(static_cast<int>(state.range(0)));
     const double before = peakMb();  // generating the company's year of history
     const std::string out = (c.dir / "p9.pdf").string();
     int pages = 0;
@@ -107,6 +112,6 @@ void cardsToPdf(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(cardsToPdf)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(cardsToPdf)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kSecond)->Iterations(2);
 
 BENCHMARK_MAIN();

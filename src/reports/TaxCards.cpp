@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "app/fmVarGlobal.h"
 #include "data/ZunaData.h"
@@ -53,60 +52,92 @@ std::string notEmptyRow() {
 }
 }  // namespace
 
-std::vector<CardEmployee> ReadTaxCards(TdmPayroll& dm, const TaxYear& year, const CardQuery& q) {
-    Database& db = dm.db();
+CardReader::CardReader(TdmPayroll& dm, const TaxYear& year, CardQuery q) : dm_(dm), year_(year), q_(std::move(q)) {
+    q_.jobGroup = Trim(q_.jobGroup);
+}
+
+CardReader::~CardReader() = default;
+
+void CardReader::close() {
+    employees_.reset();
+    history_.reset();
+    historyOn_ = false;
+    ended_ = true;
+}
+
+void CardReader::restart() {
+    close();
+    ended_ = false;
+}
+
+void CardReader::open() {
+    Database& db = dm_.db();
     for (const char* t : {"payrf01", "payrf04"}) db.registerPassword(t, db.key());
     std::string where;
     auto add = [&](const std::string& c) { where += (where.empty() ? "Where " : " And ") + c; };
-    if (!q.from.empty()) add("b.Empno >= :mfrom");
-    if (!q.to.empty()) add("b.Empno <= :mto");
-    if (q.currentStaffOnly)
+    if (!q_.from.empty()) add("b.Empno >= :mfrom");
+    if (!q_.to.empty()) add("b.Empno <= :mto");
+    if (q_.currentStaffOnly)
         add("(rtrim(b.Estatus) In ('A', 'L') Or (rtrim(b.Estatus) = 'D' And b.Terdate >= :tyfirst And b.Terdate <= :tylast))");
-    const std::string group = Trim(q.jobGroup);
-    if (!group.empty() && group != "000") add("rtrim(b.Empjobt) = :mgroup");
-
-    std::map<std::string, size_t> at;
-    std::vector<CardEmployee> out;
-    {
-        Query e(db, "Select b.Empno, b.Empname, b.Surname, b.Othernames, b.PINNo, b.Empjobt, b.Estatus, b.EngDate, "
-                    "b.Terdate, b.BirthDate, b.Rent, b.Sex, b.Permcode From Payrf01 b " + where + " Order by b.Empno");
-        if (!q.from.empty()) e.setParam("mfrom", Value(q.from));
-        if (!q.to.empty()) e.setParam("mto", Value(q.to));
-        if (q.currentStaffOnly) e.setParam("tyfirst", Value(year.first())), e.setParam("tylast", Value(year.last()));
-        if (!group.empty() && group != "000") e.setParam("mgroup", Value(group));
-        e.open();
-        for (e.first(); !e.eof(); e.next()) {
-            CardEmployee c;
-            c.empno = Trim(e.asString(0)), c.empname = Trim(e.asString(1)), c.surname = Trim(e.asString(2));
-            c.othernames = Trim(e.asString(3)), c.pinno = Trim(e.asString(4)), c.jobGroup = Trim(e.asString(5));
-            c.status = Trim(e.asString(6)), c.engaged = e.asDate(7), c.left = e.asDate(8), c.born = e.asDate(9);
-            c.rent = e.asFloat(10), c.sex = static_cast<int>(e.asInteger(11)), c.permcode = static_cast<int>(e.asInteger(12));
-            at[e.asString(0)] = out.size();
-            out.push_back(std::move(c));
-        }
-    }
+    const bool byGroup = !q_.jobGroup.empty() && q_.jobGroup != "000";
+    if (byGroup) add("rtrim(b.Empjobt) = :mgroup");
     std::string hw = "Where " + notEmptyRow();
-    if (q.payOnly) hw += " And coalesce(a.Pay,0) <> 0";
-    // The year's rows are read one at a time, never held as a whole result: a company's year of
-    // history costs only its cards.
+    if (q_.payOnly) hw += " And coalesce(a.Pay,0) <> 0";
+    // Rows a dataset posted but has not yet written are written first, so the cards see them.
     db.flushPending();
-    Stmt h = db.prepare("Select a.Empno, a.Tmonth, a.Pay, a.Round, a.Benefit, a.Housing, a.Pen_tax, a.Interest, a.Rplush, "
-                        "a.Taxch, a.Mpr, a.Unused, a.Cfwd, a.Taxded, a.Nssf, a.Nhif, a.Lasc, a.Basic, a.HAllowance "
-                        "From Payrf04 a " + hw + " Order by a.Empno, a.Tmonth");
-    while (h.step()) {
-        auto it = at.find(h.column(0).toString());
-        if (it == at.end()) continue;
-        CardMonth m;
-        m.month = std::atoi(Trim(h.column(1).toString()).c_str());
-        if (m.month < 1 || m.month > 12) continue;
-        if (!q.months.empty() && std::find(q.months.begin(), q.months.end(), m.month) == q.months.end()) continue;
-        double* f[] = {&m.pay,  &m.round,  &m.benefit, &m.housing, &m.penTax, &m.interest, &m.rplush, &m.taxch, &m.mpr,
-                       &m.unused, &m.cfwd, &m.taxded, &m.nssf, &m.nhif, &m.lasc, &m.basic, &m.hallowance};
-        for (int i = 0; i < 17; ++i) *f[i] = h.columnIsNull(i + 2) ? 0 : h.columnDouble(i + 2);
-        out[it->second].months.push_back(m);
+    // Both in employee number order by the same (binary) comparison, which the merge below repeats.
+    employees_ = std::make_unique<Stmt>(
+        db.prepare("Select b.Empno, b.Empname, b.Surname, b.Othernames, b.PINNo, b.Empjobt, b.Estatus, b.EngDate, "
+                   "b.Terdate, b.BirthDate, b.Rent, b.Sex, b.Permcode From Payrf01 b " + where + " Order by b.Empno"));
+    if (!q_.from.empty()) employees_->bind("mfrom", Value(q_.from));
+    if (!q_.to.empty()) employees_->bind("mto", Value(q_.to));
+    if (q_.currentStaffOnly) employees_->bind("tyfirst", Value(year_.first())), employees_->bind("tylast", Value(year_.last()));
+    if (byGroup) employees_->bind("mgroup", Value(q_.jobGroup));
+    history_ = std::make_unique<Stmt>(
+        db.prepare("Select a.Empno, a.Tmonth, a.Pay, a.Round, a.Benefit, a.Housing, a.Pen_tax, a.Interest, a.Rplush, "
+                   "a.Taxch, a.Mpr, a.Unused, a.Cfwd, a.Taxded, a.Nssf, a.Nhif, a.Lasc, a.Basic, a.HAllowance "
+                   "From Payrf04 a " + hw + " Order by a.Empno, a.Tmonth"));
+    historyOn_ = history_->step();
+}
+
+bool CardReader::next(CardEmployee& c) {
+    if (ended_) return false;
+    if (!employees_) open();
+    for (;;) {
+        if (!employees_->step()) {
+            close();  // the statements go back to the engine: nothing stays open after the cards
+            return false;
+        }
+        Stmt& e = *employees_;
+        const std::string key = e.column(0).toString();
+        c = CardEmployee{};
+        c.empno = Trim(key), c.empname = Trim(e.column(1).toString()), c.surname = Trim(e.column(2).toString());
+        c.othernames = Trim(e.column(3).toString()), c.pinno = Trim(e.column(4).toString());
+        c.jobGroup = Trim(e.column(5).toString()), c.status = Trim(e.column(6).toString());
+        c.engaged = e.column(7).toDate(), c.left = e.column(8).toDate(), c.born = e.column(9).toDate();
+        c.rent = e.columnIsNull(10) ? 0 : e.columnDouble(10);
+        c.sex = static_cast<int>(e.columnInt(11)), c.permcode = static_cast<int>(e.columnInt(12));
+        // History rows of numbers before this one belong to nobody on the cards.
+        Stmt& h = *history_;
+        while (historyOn_ && h.column(0).toString() < key) historyOn_ = h.step();
+        for (; historyOn_ && h.column(0).toString() == key; historyOn_ = h.step()) {
+            CardMonth m;
+            m.month = std::atoi(Trim(h.column(1).toString()).c_str());
+            if (m.month < 1 || m.month > 12) continue;
+            if (!q_.months.empty() && std::find(q_.months.begin(), q_.months.end(), m.month) == q_.months.end()) continue;
+            double* f[] = {&m.pay,  &m.round,  &m.benefit, &m.housing, &m.penTax, &m.interest, &m.rplush, &m.taxch, &m.mpr,
+                           &m.unused, &m.cfwd, &m.taxded, &m.nssf, &m.nhif, &m.lasc, &m.basic, &m.hallowance};
+            for (int i = 0; i < 17; ++i) *f[i] = h.columnIsNull(i + 2) ? 0 : h.columnDouble(i + 2);
+            c.months.push_back(m);
+        }
+        if (!c.months.empty() || q_.withoutHistory) return true;
     }
-    if (!q.withoutHistory)
-        std::erase_if(out, [](const CardEmployee& c) { return c.months.empty(); });
+}
+
+std::vector<CardEmployee> ReadTaxCards(TdmPayroll& dm, const TaxYear& year, const CardQuery& q) {
+    std::vector<CardEmployee> out;
+    CardReader r(dm, year, q);
+    for (CardEmployee c; r.next(c);) out.push_back(std::move(c));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/Date.h"
 
 namespace zuna {
+class Stmt;
 class TdmPayroll;
 }
 
@@ -55,8 +57,35 @@ struct CardQuery {
 
 CompanyParticulars ReadCompany(TdmPayroll& dm);
 
-// The employees and their rows, in employee number order. A history row whose amounts are all 0
-// (a month not paid, or a row the year change cleared) is left out.
+// The cards of a query one employee at a time, in employee number order: the employees and the
+// year's history rows are read side by side, so a year of cards costs the memory of one card.
+// A history row whose amounts are all 0 (a month not paid, or a row the year change cleared) is
+// left out. The reader holds the table engine's statements only while it reads: at the end of
+// the cards, and on close(), it lets them go.
+class CardReader {
+public:
+    CardReader(TdmPayroll& dm, const TaxYear& year, CardQuery q);
+    ~CardReader();
+    CardReader(const CardReader&) = delete;
+    CardReader& operator=(const CardReader&) = delete;
+    // The next card into c (all of it replaced); false after the last one, until restart().
+    bool next(CardEmployee& c);
+    // From the first card again, reading the tables as they are now.
+    void restart();
+    // Lets go of the statements; no more cards until restart().
+    void close();
+
+private:
+    void open();
+    TdmPayroll& dm_;
+    TaxYear year_;
+    CardQuery q_;
+    std::unique_ptr<Stmt> employees_, history_;
+    bool historyOn_ = false;  // history_ stands on a row not yet given to a card
+    bool ended_ = false;      // the last card was given, or the reader was closed
+};
+
+// The employees and their rows, in employee number order, all held.
 std::vector<CardEmployee> ReadTaxCards(TdmPayroll& dm, const TaxYear& year, const CardQuery& q);
 
 // Σ TAXDED of each month (index 0 = January).

@@ -26,13 +26,15 @@ void YearEndPreparer::made(Report& r, const std::string& description) {
 void YearEndPreparer::PrepareP9(const std::string& from, const std::string& to) {
     CardQuery q;
     q.from = from, q.to = to;
+    q.jobGroup = fmVarGlobal().UserJobGroup;
     co_ = ReadCompany(dm_);
+    // The cards are read as they print, one employee at a time.
     if (kenyanForms()) {
-        p9.prepare(read(q), co_);
+        p9.prepare(std::make_unique<CardReader>(dm_, co_.year, q), co_);
         made(p9.report(), p9.description);
     } else {
         q.withoutHistory = true;  // the grid card prints for every employee of the range
-        p9ua.prepare(read(q), co_);
+        p9ua.prepare(std::make_unique<CardReader>(dm_, co_.year, q), co_);
         made(p9ua.report(), p9ua.description);
     }
 }

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "ReportsFixture.h"
 #include "reports/gui/PreviewWindow.h"
 #include "reports/gui/ZunaPrnDlg.h"
@@ -262,6 +264,71 @@ TEST(YearEndCards, StaffOnLeaveAndLeaversOfTheYearKeepTheirCards) {
     report::PrepareCommand(p, "p10-report", {});
     EXPECT_DOUBLE_EQ(p.yearEnd.p10.total(), 600 + 150 + 80 + 40);
     EXPECT_EQ(p.yearEnd.p10.cardCount(), 4);
+}
+
+// Statements of the connection still stepping through rows.
+int busyStatements(Database& db) {
+    int n = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        n += sqlite3_stmt_busy(s) ? 1 : 0;
+    return n;
+}
+
+// The cards are read as they print, the employees and the history side by side: history rows of
+// numbers with no card (before, between and after the employees, and of one who left before the
+// year) are passed over, every card gets its own months, and no statement keeps reading once the
+// report is done with the rows, whether it finished or gave up half-way.
+TEST(YearEndCards, CardsReadAsTheyPrintGetTheirOwnMonthsAndLeaveNothingOpen) {
+    for (const char* country : {"K", "U"}) {
+        SCOPED_TRACE(country);
+        YearEndItems shop(country);
+        shop.f.employee("0003", {{"ESTATUS", Value("A")}});  // no history: a grid card only
+        shop.f.employee("0004", {{"ESTATUS", Value("D")}, {"TERDATE", Value(Date(2000, 12, 31))}});
+        shop.history("0004", 1, 7000, 70);
+        shop.f.employee("0005", {{"ESTATUS", Value("A")}});
+        shop.history("0005", 2, 9000, 90);
+        Database& db = shop.f.dm().db();
+        for (const char* nobody : {"0000", "00025", "9999"})
+            db.exec(std::string("INSERT INTO payrf04 (EMPNO, TMONTH, PAY, TAXDED) VALUES ('") + nobody + "', '01', 1, 1)");
+        db.bump(db.tableState("payrf04"));
+
+        ReportPreparer p(shop.f.dm());
+        report::PrepareCommand(p, "p9-form", {});
+        const bool kenyan = std::string(country) == "K";
+        const std::vector<report::CardEmployee> cards = kenyan ? p.yearEnd.p9.cards() : p.yearEnd.p9ua.cards();
+        std::vector<std::string> numbers;
+        std::vector<double> tax;
+        for (const report::CardEmployee& c : cards) {
+            numbers.push_back(c.empno);
+            double t = 0;
+            for (const report::CardMonth& m : c.months) t += m.taxded;
+            tax.push_back(t);
+        }
+        if (kenyan) {
+            EXPECT_EQ(numbers, (std::vector<std::string>{"0001", "0002", "0005"}));
+            EXPECT_EQ(tax, (std::vector<double>{600, 150, 90}));
+        } else {
+            EXPECT_EQ(numbers, (std::vector<std::string>{"0001", "0002", "0003", "0005"}));
+            EXPECT_EQ(tax, (std::vector<double>{600, 150, 0, 90}));
+        }
+        EXPECT_EQ(busyStatements(db), 0);
+
+        report::Report& r = *p.current();
+        const report::Document doc = report::layout(r);
+        EXPECT_EQ(doc.pages.size(), cards.size());
+        EXPECT_EQ(busyStatements(db), 0);
+
+        // A report that fails part-way through the cards lets go of the rows all the same.
+        int details = 0;
+        auto before = r.detail().beforePrint;
+        r.detail().beforePrint = [&](report::Band& b) {
+            if (++details > 3) throw report::ReportError("the disk is full");
+            return before ? before(b) : true;
+        };
+        EXPECT_THROW(report::layout(r), report::ReportError);
+        EXPECT_EQ(busyStatements(db), 0);
+        r.detail().beforePrint = before;
+    }
 }
 
 }  // namespace

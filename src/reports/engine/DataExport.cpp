@@ -399,6 +399,12 @@ void DataCollector::closeGroups(size_t from) {
 
 DataTable DataCollector::run() {
     src_ = r_.source_;
+    struct Finish {
+        RowSource* s;
+        ~Finish() {
+            if (s) s->finish();
+        }
+    } finish{src_};
     t_ = DataTable{};
     t_.title = r_.name;
     t_.page = r_.page;

@@ -107,7 +107,10 @@ void exportDocument(const Document& doc, const std::string& path, Format f) {
 
 bool hasRows(Report& report) {
     RowSource* src = report.dataSource();
-    return !src || src->first();
+    if (!src) return true;
+    const bool any = src->first();
+    src->finish();
+    return any;
 }
 
 ExportResult exportReportFiles(Report& report, const std::string& path, Format f, const TextOptions& text) {

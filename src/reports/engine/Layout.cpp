@@ -419,6 +419,12 @@ void Layouter::printSummary() {
 
 int Layouter::run() {
     src_ = r_.source_;
+    struct Finish {
+        RowSource* s;
+        ~Finish() {
+            if (s) s->finish();
+        }
+    } finish{src_};
     r_.pageNumber_ = 0;
     if (!secondPass_) {
         r_.pageCount_ = 0;

@@ -21,6 +21,9 @@ public:
     virtual bool first() = 0;  // to the first row; false when there is none
     virtual bool next() = 0;   // to the following row; false at the end, staying on the last row
     virtual void prior() = 0;  // back one row (group footers print with the group's last row)
+    // The report is done with the rows, or gave up on them: a source that reads the tables as it
+    // goes lets go of its statements. first() starts it again.
+    virtual void finish() {}
 
     virtual int fieldIndex(const std::string& name) const = 0;  // any letter case; -1 when unknown
     virtual std::string text(int field) = 0;                    // as displayed without a mask

@@ -39,7 +39,7 @@ TfmP9::TfmP9() {
     p.paper = Paper::Letter, p.orientation = Orientation::Portrait;
     report_.textDensity = {20, 8};  // fifteen columns of amounts apart in the plain-text export
     p.topMargin = 5, p.bottomMargin = 10, p.leftMargin = 6, p.rightMargin = 10;
-    rows_ = std::make_unique<P9LineSource>(cards_, co_.penFixed);
+    rows_ = std::make_unique<P9LineSource>(co_.penFixed);
     build();
 }
 
@@ -48,40 +48,91 @@ const char* const kP9Fields[] = {"CARD", "EMPNO", "TMONTH", "MONTH", "A", "B", "
                                  "E2",   "E3",    "F",      "G",     "H", "J", "K", "L", "M"};
 }  // namespace
 
-bool P9LineSource::first() {
-    lineHeld_ = false;
-    card_ = 0, month_ = 0;
-    while (card_ < cards_.size() && cards_[card_].months.empty()) ++card_;
-    return card_ < cards_.size();
+void CardLineSource::read(std::unique_ptr<CardReader> reader) {
+    reader_ = std::move(reader);
+    prev_ = cur_ = CardEmployee{};
+    haveCur_ = havePrev_ = onPrev_ = false;
+    line_ = 0;
+    number_ = -1;
+    moved();
 }
 
-bool P9LineSource::next() {
-    if (card_ >= cards_.size()) return false;
-    if (month_ + 1 < cards_[card_].months.size()) {
-        ++month_;
-        lineHeld_ = false;
-        return true;
+bool CardLineSource::load() {
+    if (!reader_) return false;
+    for (;;) {
+        if (!reader_->next(spare_)) return false;
+        if (linesOf(spare_) > 0) break;
     }
-    for (size_t c = card_ + 1; c < cards_.size(); ++c)
-        if (!cards_[c].months.empty()) {
-            card_ = c, month_ = 0, lineHeld_ = false;
-            return true;
-        }
-    return false;
+    std::swap(prev_, cur_);
+    std::swap(cur_, spare_);
+    ++number_;
+    return true;
 }
 
-void P9LineSource::prior() {
-    if (card_ >= cards_.size()) return;
-    if (month_ > 0) {
-        --month_;
-        lineHeld_ = false;
+bool CardLineSource::first() {
+    if (reader_) reader_->restart();
+    number_ = -1;
+    havePrev_ = onPrev_ = false;
+    line_ = 0;
+    haveCur_ = load();
+    moved();
+    return haveCur_;
+}
+
+bool CardLineSource::next() {
+    if (!haveCur_) return false;
+    if (onPrev_) {
+        if (line_ + 1 < linesOf(prev_)) {
+            ++line_;
+        } else {
+            onPrev_ = false;
+            line_ = 0;
+        }
+    } else if (line_ + 1 < linesOf(cur_)) {
+        ++line_;
+    } else {
+        if (!load()) return false;  // stays on the last line
+        havePrev_ = true;
+        line_ = 0;
+    }
+    moved();
+    return true;
+}
+
+void CardLineSource::prior() {
+    if (!haveCur_) return;
+    if (line_ > 0) {
+        --line_;
+    } else if (!onPrev_ && havePrev_) {
+        onPrev_ = true;
+        line_ = linesOf(prev_) - 1;
+    } else {
         return;
     }
-    for (size_t c = card_; c-- > 0;)
-        if (!cards_[c].months.empty()) {
-            card_ = c, month_ = cards_[c].months.size() - 1, lineHeld_ = false;
-            return;
-        }
+    moved();
+}
+
+void CardLineSource::finish() {
+    if (reader_) reader_->close();
+}
+
+const CardEmployee& CardLineSource::card() const {
+    static const CardEmployee none;
+    return !haveCur_ ? none : onPrev_ ? prev_ : cur_;
+}
+
+std::vector<CardEmployee> CardLineSource::readAll() {
+    std::vector<CardEmployee> all;
+    if (!reader_) return all;
+    reader_->restart();
+    for (CardEmployee c; reader_->next(c);)
+        if (linesOf(c) > 0) all.push_back(std::move(c));
+    // The source stands before its first line again, as a new layout will start it.
+    haveCur_ = havePrev_ = onPrev_ = false;
+    line_ = 0;
+    number_ = -1;
+    moved();
+    return all;
 }
 
 int P9LineSource::fieldIndex(const std::string& name) const {
@@ -96,39 +147,33 @@ int P9LineSource::fieldIndex(const std::string& name) const {
 
 const P9Line& P9LineSource::line() {
     if (!lineHeld_) {
-        line_ = P9LineOf(cards_[card_].months[month_], penFixed_);
+        line_ = onLine() ? P9LineOf(card().months[lineIndex()], penFixed_) : P9Line{};
         lineHeld_ = true;
     }
     return line_;
 }
 
 std::string P9LineSource::text(int field) {
-    if (card_ >= cards_.size() || cards_[card_].months.empty()) return {};
-    const CardMonth& m = cards_[card_].months[month_];
+    if (!onLine()) return {};
+    const CardMonth& m = card().months[lineIndex()];
     switch (field) {
-        case 1: return cards_[card_].empno;
+        case 1: return card().empno;
         case 2: {
             char mm[3];
             std::snprintf(mm, sizeof mm, "%02d", m.month);
             return mm;
         }
         case 3: return monthName(m.month);
-        default: return field == 0 ? Value(static_cast<int>(card_)).toString() : Value(number(field)).toString();
+        default: return field == 0 ? Value(cardNumber()).toString() : Value(number(field)).toString();
     }
 }
 
 double P9LineSource::number(int field) {
-    if (card_ >= cards_.size() || cards_[card_].months.empty()) return 0;
-    if (field == 0) return static_cast<double>(card_);
+    if (!onLine()) return 0;
+    if (field == 0) return cardNumber();
     const P9Line& l = line();
     const double values[] = {l.A, l.B, l.C, l.D, l.e1, l.e2, l.e3, l.F, l.G, l.H, l.J, l.K, l.L, l.M};
     return field >= 4 && field < 18 ? values[field - 4] : 0;
-}
-
-const CardEmployee& TfmP9::card() {
-    static const CardEmployee none;
-    const int i = static_cast<int>(rows_->number(0));
-    return i >= 0 && i < static_cast<int>(cards_.size()) ? cards_[static_cast<size_t>(i)] : none;
 }
 
 void TfmP9::build() {
@@ -279,10 +324,9 @@ void TfmP9::build() {
     pf.addLabel("P9A", W - 20, 0, 20, h).alignRight().bold();
 }
 
-void TfmP9::prepare(std::vector<CardEmployee> cards, const CompanyParticulars& company) {
-    cards_ = std::move(cards);
+void TfmP9::prepare(std::unique_ptr<CardReader> cards, const CompanyParticulars& company) {
     co_ = company;
-    rows_->first();
+    rows_->read(std::move(cards));
     report_.name = "P9 Form " + co_.year.heading();
     report_.setDataSource(rows_.get());
 }
@@ -294,16 +338,8 @@ TfmP9UA::TfmP9UA() {
     p.paper = Paper::A4, p.orientation = Orientation::Landscape;
     report_.textDensity = {17, 8};  // the grid's eight amount columns apart in the plain-text export
     p.topMargin = 12.7, p.bottomMargin = 6.35, p.leftMargin = 5.715, p.rightMargin = 3.81;
-    rows_ = std::make_unique<MemorySource>(
-        std::vector<std::string>{"CARD", "EMPNO", "LINE", "HELD", "BASIC", "ALLOWANCES", "HOUSING", "BENEFITS", "GROSS",
-                                 "RELIEF", "CHARGEABLE", "TAX"});
+    rows_ = std::make_unique<P9GridSource>(co_.year);
     build();
-}
-
-const CardEmployee& TfmP9UA::card() {
-    static const CardEmployee none;
-    const int i = static_cast<int>(rows_->number(0));
-    return i >= 0 && i < static_cast<int>(cards_.size()) ? cards_[static_cast<size_t>(i)] : none;
 }
 
 void TfmP9UA::build() {
@@ -419,31 +455,66 @@ void TfmP9UA::build() {
     gf.height = y + h;
 }
 
-void TfmP9UA::prepare(std::vector<CardEmployee> cards, const CompanyParticulars& company) {
-    cards_ = std::move(cards);
+void TfmP9UA::prepare(std::unique_ptr<CardReader> cards, const CompanyParticulars& company) {
     co_ = company;
-    rows_->clear();
-    static const char* lines[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May", "Jun.", "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
-    for (size_t i = 0; i < cards_.size(); ++i) {
-        for (int month : co_.year.months()) {
-            std::vector<Value> row = {Value(static_cast<int>(i)), Value(cards_[i].empno), Value(lines[month - 1])};
-            double v[8] = {};
-            bool held = false;
-            for (const CardMonth& m : cards_[i].months) {
-                if (m.month != month) continue;
-                held = true;
-                const double a = m.basic, b = m.pay - m.basic, c = m.housing, dd = m.benefit * 20;
-                const double e = a + b + c + dd;
-                const double add[8] = {a, b, c, dd, e, m.mpr, e - m.mpr, m.taxded};
-                for (int k = 0; k < 8; ++k) v[k] += add[k];
-            }
-            row.push_back(Value(held));
-            for (double x : v) row.push_back(held ? Value(x) : Value());
-            rows_->addRow(std::move(row));
-        }
-    }
+    rows_->read(std::move(cards));
     report_.name = "P9 Form " + co_.year.heading();
     report_.setDataSource(rows_.get());
 }
+
+namespace {
+const char* const kGridFields[] = {"CARD",     "EMPNO", "LINE",   "HELD",       "BASIC", "ALLOWANCES",
+                                   "HOUSING", "BENEFITS", "GROSS", "RELIEF", "CHARGEABLE", "TAX"};
+const char* const kGridLines[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May", "Jun.", "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+}  // namespace
+
+int P9GridSource::fieldIndex(const std::string& name) const {
+    for (int i = 0; i < 12; ++i) {
+        const std::string f = kGridFields[i];
+        if (f.size() == name.size() &&
+            std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); }))
+            return i;
+    }
+    return -1;
+}
+
+// The grid's line of a month: (a) basic, (b) the rest of the pay, (c) housing, (d) benefits,
+// (e) their sum, (f) the relief, (g) chargeable pay, (h) the tax.
+const P9GridSource::GridLine& P9GridSource::line() {
+    if (lineHeld_) return line_;
+    line_ = GridLine{};
+    lineHeld_ = true;
+    if (!onLine()) return line_;
+    const int month = year_.months()[lineIndex()];
+    for (const CardMonth& m : card().months) {
+        if (m.month != month) continue;
+        line_.held = true;
+        const double a = m.basic, b = m.pay - m.basic, c = m.housing, d = m.benefit * 20;
+        const double e = a + b + c + d;
+        const double add[8] = {a, b, c, d, e, m.mpr, e - m.mpr, m.taxded};
+        for (int k = 0; k < 8; ++k) line_.v[k] += add[k];
+    }
+    return line_;
+}
+
+std::string P9GridSource::text(int field) {
+    if (!onLine()) return {};
+    switch (field) {
+        case 0: return Value(cardNumber()).toString();
+        case 1: return card().empno;
+        case 2: return kGridLines[year_.months()[lineIndex()] - 1];
+        case 3: return Value(line().held).toString();
+        default: return isNull(field) ? std::string() : Value(number(field)).toString();
+    }
+}
+
+double P9GridSource::number(int field) {
+    if (!onLine()) return 0;
+    if (field == 0) return cardNumber();
+    if (field == 3) return line().held ? 1 : 0;
+    return field >= 4 && field < 12 && line().held ? line().v[field - 4] : 0;
+}
+
+bool P9GridSource::isNull(int field) { return field >= 4 && (!onLine() || !line().held); }
 
 }  // namespace zuna::report

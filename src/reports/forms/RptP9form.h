@@ -19,41 +19,95 @@ struct P9Line {
 };
 P9Line P9LineOf(const CardMonth& m, double penFixed);
 
-// The P9A lines read straight from the cards, one per month held: nothing is copied, so a
-// year of cards costs no more than the cards themselves.
-class P9LineSource : public RowSource {
+// The lines of the cards as a report reads them, a card at a time from a CardReader: only the
+// card being printed and the one before it are held (a group footer looks back one line), so a
+// year of cards for any number of employees prints in the memory of two.
+class CardLineSource : public RowSource {
 public:
-    P9LineSource(const std::vector<CardEmployee>& cards, const double& penFixed) : cards_(cards), penFixed_(penFixed) {}
+    void read(std::unique_ptr<CardReader> reader);
     bool first() override;
     bool next() override;
     void prior() override;
+    void finish() override;
+    // The card of the line the source stands on, and its place among the cards printed (from 0).
+    const CardEmployee& card() const;
+    int cardNumber() const { return onPrev_ ? number_ - 1 : number_; }
+    // Every card of the reader, read again and held (checks compare them with the printed figures).
+    std::vector<CardEmployee> readAll();
+
+protected:
+    virtual size_t linesOf(const CardEmployee& c) const = 0;
+    virtual void moved() {}  // the source stands on another line
+    size_t lineIndex() const { return line_; }
+    bool onLine() const { return haveCur_; }
+
+private:
+    bool load();  // the next card with lines becomes the current one; false at the end
+    std::unique_ptr<CardReader> reader_;
+    CardEmployee prev_, cur_, spare_;
+    bool haveCur_ = false, havePrev_ = false, onPrev_ = false;
+    size_t line_ = 0;
+    int number_ = -1;
+};
+
+// The P9A lines, one per month held.
+class P9LineSource : public CardLineSource {
+public:
+    explicit P9LineSource(const double& penFixed) : penFixed_(penFixed) {}
     int fieldIndex(const std::string& name) const override;
     std::string text(int field) override;
     double number(int field) override;
     bool isNumeric(int field) const override { return field == 0 || field >= 4; }
 
+protected:
+    size_t linesOf(const CardEmployee& c) const override { return c.months.size(); }
+    void moved() override { lineHeld_ = false; }
+
 private:
     const P9Line& line();
-    const std::vector<CardEmployee>& cards_;
     const double& penFixed_;
-    size_t card_ = 0, month_ = 0;
     P9Line line_;
-    bool lineHeld_ = false;  // line_ is the line of (card_, month_)
+    bool lineHeld_ = false;  // line_ is the line the source stands on
+};
+
+// The IR(P.9) grid: a line for each month of the tax year, held or not.
+class P9GridSource : public CardLineSource {
+public:
+    explicit P9GridSource(const TaxYear& year) : year_(year) {}
+    int fieldIndex(const std::string& name) const override;
+    std::string text(int field) override;
+    double number(int field) override;
+    bool isNumeric(int field) const override { return field == 0 || field >= 3; }
+    bool isNull(int field) override;
+
+protected:
+    size_t linesOf(const CardEmployee&) const override { return 12; }
+    void moved() override { lineHeld_ = false; }
+
+private:
+    struct GridLine {
+        bool held = false;
+        double v[8] = {};
+    };
+    const GridLine& line();
+    const TaxYear& year_;
+    GridLine line_;
+    bool lineHeld_ = false;
 };
 
 class TfmP9 {
 public:
     TfmP9();
-    void prepare(std::vector<CardEmployee> cards, const CompanyParticulars& company);
+    // The cards are read while the report is laid out, one at a time.
+    void prepare(std::unique_ptr<CardReader> cards, const CompanyParticulars& company);
     Report& report() { return report_; }
-    const std::vector<CardEmployee>& cards() const { return cards_; }
+    std::vector<CardEmployee> cards() { return rows_->readAll(); }
     std::string description = "Tax deduction cards (P9A) of the tax year, one page per employee.";
 
 private:
     void build();
-    const CardEmployee& card();
+    const CardEmployee& card() const { return rows_->card(); }
     Report report_;
-    std::vector<CardEmployee> cards_;
     CompanyParticulars co_;
     std::unique_ptr<P9LineSource> rows_;
 };
@@ -61,18 +115,17 @@ private:
 class TfmP9UA {
 public:
     TfmP9UA();
-    void prepare(std::vector<CardEmployee> cards, const CompanyParticulars& company);
+    void prepare(std::unique_ptr<CardReader> cards, const CompanyParticulars& company);
     Report& report() { return report_; }
-    const std::vector<CardEmployee>& cards() const { return cards_; }
+    std::vector<CardEmployee> cards() { return rows_->readAll(); }
     std::string description = "Tax deduction cards IR(P.9) of the tax year, July to June, one page per employee.";
 
 private:
     void build();
-    const CardEmployee& card();
+    const CardEmployee& card() const { return rows_->card(); }
     Report report_;
-    std::unique_ptr<MemorySource> rows_;
-    std::vector<CardEmployee> cards_;
     CompanyParticulars co_;
+    std::unique_ptr<P9GridSource> rows_;
 };
 
 }  // namespace zuna::report

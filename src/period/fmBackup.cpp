@@ -1,12 +1,14 @@
 #include "period/fmBackup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,29 @@ const char* kKeysFile = "zuna.keys";
 const char* kBeforeRestore = ".before-restore";
 
 std::string tempSuffix(const char* what) { return std::string(".zuna-") + what + "-" + std::to_string(::getpid()); }
+
+// A backup killed half-way leaves its partial archive and its database snapshot beside the
+// target, named after its process. A new backup to the same target removes them once that
+// process no longer runs; a backup still running keeps its files.
+void removeLeftoversOf(const fs::path& archive) {
+    std::error_code ec;
+    const std::string base = archive.filename().string();
+    std::vector<fs::path> dead;
+    for (auto it = fs::directory_iterator(archive.parent_path(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const char* what : {".zuna-partial-", ".zuna-snapshot-"}) {
+            const std::string prefix = base + what;
+            if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+            const std::string digits = name.substr(prefix.size());
+            if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(digits));
+            if (pid <= 0 || pid == ::getpid()) continue;
+            if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // that backup may still be running
+            dead.push_back(it->path());
+        }
+    }
+    for (const fs::path& p : dead) fs::remove(p, ec);
+}
 
 // Escapes the few characters that would break a manifest line.
 std::string esc(const std::string& s) {
@@ -539,6 +564,7 @@ BackupResult BackupDatabase(TdmPayroll& dm, const std::string& archivePath, cons
     std::error_code ec;
     if (!fs::is_directory(out.parent_path(), ec))
         throw BackupError("the folder " + out.parent_path().string() + " does not exist");
+    removeLeftoversOf(out);
     TempFiles temps;
     const std::string partial = out.string() + tempSuffix("partial");
     const std::string snapshot = out.string() + tempSuffix("snapshot");

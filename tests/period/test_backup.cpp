@@ -1,8 +1,11 @@
 // Backup archives: what goes in, what a restore refuses before touching anything, the round trip
 // across a month close, the restore modes and a database held by someone else.
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sqlcipher/sqlite3.h>
 #include <zip.h>
 
@@ -197,6 +200,25 @@ TEST_F(Backup, AnAbortedBackupLeavesNoArchiveAndNoTemporaryFiles) {
     p.abortRequested = [&] { return ++polls > 1; };
     EXPECT_THROW(BackupDatabase(*shop.dm, archive(), s, p), BackupAborted);
     EXPECT_TRUE(fs::is_empty(out.str()));
+}
+
+// Files a killed backup left beside its target go at the next backup to that target, unless their
+// process still runs; another target's files are not touched.
+TEST_F(Backup, TheNextBackupRemovesWhatAKilledOneLeft) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);  // a process that no longer runs
+    const std::string dead = std::to_string(child), running = std::to_string(getppid());
+    const std::vector<std::string> gone = {archive() + ".zuna-partial-" + dead, archive() + ".zuna-snapshot-" + dead};
+    const std::vector<std::string> kept = {archive() + ".zuna-partial-" + running, out.sub("other.bck.zuna-partial-" + dead),
+                                           archive() + ".zuna-partial-12ab"};
+    for (const auto& f : gone) writeFile(f, "half an archive");
+    for (const auto& f : kept) writeFile(f, "not ours to remove");
+    backUp(archive());
+    EXPECT_TRUE(fs::exists(archive()));
+    for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 // Archives that must be refused with every live file as it was.

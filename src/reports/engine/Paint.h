@@ -9,7 +9,6 @@
 #include <QRawFont>
 
 #include <array>
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -16,6 +16,7 @@
 #include "reports/ReportItems.h"
 #include "reports/YearEndReports.h"
 #include "support/TempDir.h"
+#include "reports/engine/DataExport.h"
 #include "reports/engine/Layout.h"
 #include "reports/engine/Mask.h"
 
@@ -251,6 +252,31 @@ TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
         cardTotals.push_back(t);
     }
     expectInOutputs(s, "p9-form", {}, cardTotals);
+    // In the data exports (spreadsheet, CSV, XML) the cards' tax column holds numbers that add up
+    // to the history's tax, under its own heading.
+    {
+        const report::DataTable data = report::collectData(*p.current());
+        const std::string taxColumn = kenyan ? "M" : "TAX";
+        int at = -1;
+        std::vector<std::string> headings;
+        for (size_t i = 0; i < data.columns.size(); ++i) {
+            headings.push_back(data.columns[i].heading);
+            if (data.columns[i].heading == taxColumn) at = static_cast<int>(i);
+        }
+        ASSERT_GE(at, 0) << ::testing::PrintToString(headings);
+        if (!kenyan)
+            EXPECT_EQ(std::vector<std::string>(headings.end() - 8, headings.end()),
+                      (std::vector<std::string>{"BASIC", "ALLOWANCES", "HOUSING", "BENEFITS", "GROSS", "RELIEF", "CHARGEABLE", "TAX"}));
+        double tax = 0;
+        for (const report::DataLine& l : data.rows) {
+            if (l.kind != report::DataRowKind::Detail || l.cells.size() <= static_cast<size_t>(at)) continue;
+            const report::DataCell& c = l.cells[static_cast<size_t>(at)];
+            if (c.type == report::CellType::Empty) continue;
+            EXPECT_EQ(c.type, report::CellType::Number);
+            tax += c.number;
+        }
+        EXPECT_NEAR(tax, history, 0.005);
+    }
     expectInOutputs(s, "p10-report", {}, {history});
     expectInOutputs(s, "p10a-report", {}, {history});
 

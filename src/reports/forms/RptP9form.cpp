@@ -396,7 +396,9 @@ void TfmP9UA::build() {
     d.height = h;
     d.addField("LINE", 0, 0, monthW, h).named("line");
     for (int i = 0; i < 8; ++i) {
-        d.addField(cols[i].field, monthW + i * cw, 0, cw, h, kGrid).alignRight().named(cols[i].field);
+        // In a spreadsheet each figure is a column named by its field (the "SHS" of an empty month
+        // stands in its place on paper and would otherwise give the next column its heading).
+        d.addField(cols[i].field, monthW + i * cw, 0, cw, h, kGrid).alignRight().named(cols[i].field).exportAs(cols[i].field);
         d.addLabel("SHS", monthW + i * cw, 0, cw, h).alignRight().named(std::string("shs") + cols[i].field);
     }
     d.beforePrint = [this](Band& b) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Fixture.h"
+#include "reports/engine/DataExport.h"
 #include "reports/engine/Layout.h"
 #include "reports/engine/Render.h"
 
@@ -193,6 +194,41 @@ TEST_F(PayrollList, XlsxIsAWorkbookWithNumbersAsNumbers) {
     EXPECT_NE(styles.find("formatCode=\"###,###,##0.00\""), std::string::npos) << styles;
     std::string book = runTool("unzip -p '" + path + "' xl/workbook.xml");
     EXPECT_NE(book.find("name=\"Net pay\""), std::string::npos) << book;
+}
+
+// A report's name made into a sheet name: what a spreadsheet refuses is left out, and a long
+// name is cut to 31 bytes between characters, never inside one, in the page-by-page workbook too.
+TEST(SheetNames, ValidWhateverTheReportIsCalled) {
+    const std::string thirty(30, 'A');
+    struct Case {
+        std::string name;
+        int number;
+        std::string sheet;
+    } cases[] = {
+        {"Net pay", 1, "Net pay"},
+        {"Net pay", 2, "Net pay (2)"},
+        {"'Staff' [list]: a/b\\c?*", 1, "Staff list abc"},
+        {"[]:*?", 1, "Report"},
+        {thirty + "\xc3\x9c", 1, thirty},  // a 31st byte would cut the U-umlaut in two
+        {thirty + "BCD", 2, std::string(27, 'A') + " (2)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sheetName(c.name, c.number), c.sheet) << c.name;
+
+    Document doc;
+    doc.name = thirty + "\xc3\x9c";
+    Page p;
+    p.number = 1;
+    Item it;
+    it.text = "Payroll";
+    it.w = 20, it.h = 5;
+    p.items.push_back(it);
+    doc.pages.push_back(p);
+    zuna::test::TempDir dir;
+    const std::string path = dir.sub("cut.xlsx");
+    writeXlsx(doc, path);
+    if (!haveTool("unzip")) GTEST_SKIP() << "unzip is not installed";
+    const std::string book = runTool("unzip -p '" + path + "' xl/workbook.xml");
+    EXPECT_NE(book.find("name=\"" + thirty + "\""), std::string::npos) << book;
 }
 
 TEST_F(PayrollList, XmlDescribesPagesBandsAndItems) {

@@ -504,7 +504,6 @@ DataTable collectData(Report& report) { return DataCollector(report).run(); }
 
 // ------------------------------------------------------------------ CSV
 
-namespace {
 void csvField(std::ostream& out, const std::string& s) {
     if (s.find_first_of(",\"\r\n") == std::string::npos) {
         out << s;
@@ -518,6 +517,7 @@ void csvField(std::ostream& out, const std::string& s) {
     out << '"';
 }
 
+namespace {
 std::string cellText(const DataCell& c) {
     switch (c.type) {
         case CellType::Number: return plainNumber(c.number);
@@ -607,7 +607,6 @@ std::string renderDataXml(const DataTable& t) {
 
 // ------------------------------------------------------------------ XLSX
 
-namespace {
 // Our masks read the same in a spreadsheet's number format, except that literal text is
 // quoted with double quotes only.
 std::string sheetFormat(const std::string& mask) {
@@ -647,6 +646,7 @@ std::string sheetName(const std::string& name, int number) {
     return s + suffix;
 }
 
+namespace {
 class Book {
 public:
     Book(const DataTable& t, const std::string& path) : t_(t), path_(path), title_(t.title) {

@@ -63,6 +63,13 @@ void writeDataXml(const DataTable& t, QIODevice* device);
 std::string renderDataCsv(const DataTable& t);
 std::string renderDataXml(const DataTable& t);
 
+// Shared with the page-by-page CSV and XLSX writers: one CSV field (quoted when it must be), a
+// display mask as a spreadsheet number format, and a valid sheet name (no []:*?/\' characters,
+// at most 31 bytes, never a cut character, " (n)" after the first).
+void csvField(std::ostream& out, const std::string& s);
+std::string sheetFormat(const std::string& mask);
+std::string sheetName(const std::string& name, int number);
+
 // The shortest decimal text that reads back as the same double ("28500", "1000.25").
 std::string plainNumber(double v);
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "reports/engine/DataExport.h"
 #include "reports/engine/Render.h"
 
 namespace zuna::report {
@@ -44,21 +45,6 @@ std::vector<std::vector<const Item*>> tableRows(const Page& page, const TableOpt
 
 // ------------------------------------------------------------------ CSV
 
-namespace {
-void csvField(std::ostream& out, const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) {
-        out << s;
-        return;
-    }
-    out << '"';
-    for (char c : s) {
-        if (c == '"') out << '"';
-        out << c;
-    }
-    out << '"';
-}
-}  // namespace
-
 CsvSink::CsvSink(std::ostream& out, TableOptions opt) : out_(out), opt_(opt) {}
 
 CsvSink::CsvSink(const std::string& path, TableOptions opt) : file_(path, std::ios::binary), out_(file_), opt_(opt) {
@@ -94,41 +80,6 @@ void writeCsv(const Document& doc, const std::string& path, const TableOptions& 
 
 // ------------------------------------------------------------------ XLSX
 
-namespace {
-// Our masks read the same in a spreadsheet's number format, except that literal text is
-// quoted with double quotes only.
-std::string sheetFormat(const std::string& mask) {
-    std::string out;
-    char quote = 0;
-    for (char c : mask) {
-        if (quote) {
-            if (c == quote) {
-                out.push_back('"');
-                quote = 0;
-            } else {
-                out.push_back(c);
-            }
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            out.push_back('"');
-        } else {
-            out.push_back(c);
-        }
-    }
-    if (quote) out.push_back('"');
-    return out;
-}
-
-std::string sheetName(const std::string& name, int number) {
-    std::string s;
-    for (char c : name)
-        if (std::string("[]:*?/\\").find(c) == std::string::npos) s.push_back(c);
-    if (s.empty()) s = "Report";
-    std::string suffix = number > 1 ? " (" + std::to_string(number) + ")" : "";
-    if (s.size() + suffix.size() > 31) s.resize(31 - suffix.size());
-    return s + suffix;
-}
-}  // namespace
 
 struct XlsxSink::State {
     lxw_workbook* book = nullptr;
@@ -159,6 +110,7 @@ void XlsxSink::page(Page&& page) {
     for (const auto& row : tableRows(page, opt_)) {
         if (!s_->sheet || s_->row >= LXW_ROW_MAX) {
             s_->sheet = workbook_add_worksheet(s_->book, sheetName(s_->name, ++s_->sheets).c_str());
+            if (!s_->sheet) throw ReportError("Cannot add a sheet to the spreadsheet " + path_);
             s_->row = 0;
         }
         lxw_col_t col = 0;

@@ -81,6 +81,15 @@ static std::string wholeText(double v) {
     return formatShortest(static_cast<double>(r));
 }
 
+// The fields of band i (from 1): From, To and Rate.
+static std::array<std::string, 3> lascFields(int i) {
+    return {"LASC" + std::to_string(i), "LASC" + std::to_string(10 + i), "LASC_" + std::to_string(i)};
+}
+static std::array<std::string, 3> nhifFields(int i) {
+    const std::string s = std::to_string(i);
+    return {"Nhif" + s, "Nhif0" + s, "Nhif_" + s};
+}
+
 std::vector<BandRow> TaxTablesLogic::LascRows() {
     paylasc_.first();
     std::vector<BandRow> rows;
@@ -88,8 +97,8 @@ std::vector<BandRow> TaxTablesLogic::LascRows() {
         auto f = [&](const std::string& n) {
             return paylasc_.isEmpty() || paylasc_.isNull(n) ? std::string("0") : wholeText(paylasc_.asFloat(n));
         };
-        rows.push_back({f("LASC" + std::to_string(i)), f("LASC" + std::to_string(10 + i)),
-                        f("LASC_" + std::to_string(i))});
+        const auto n = lascFields(i);
+        rows.push_back({f(n[0]), f(n[1]), f(n[2])});
     }
     return rows;
 }
@@ -101,8 +110,8 @@ std::vector<BandRow> TaxTablesLogic::NhifRows() {
         auto f = [&](const std::string& n) {
             return paynhif_.isEmpty() || paynhif_.isNull(n) ? std::string("0") : formatShortest(paynhif_.asFloat(n));
         };
-        const std::string s = std::to_string(i);
-        rows.push_back({f("Nhif" + s), f("Nhif0" + s), f("Nhif_" + s)});
+        const auto n = nhifFields(i);
+        rows.push_back({f(n[0]), f(n[1]), f(n[2])});
     }
     return rows;
 }
@@ -141,47 +150,32 @@ static std::vector<std::array<long long, 3>> convertGrid(const std::vector<BandR
     return out;
 }
 
-void TaxTablesLogic::SaveLasc(const std::vector<BandRow>& rows) {
-    auto v = convertGrid(rows, kLascBands);
-    Transaction tr(dm_.db());
-    paylasc_.first();
-    if (paylasc_.isEmpty()) paylasc_.append();
-    else paylasc_.edit();
+// The bands into the table's one record, in one transaction: all of them or none.
+static void saveBands(Database& db, Table& t, const std::vector<std::array<long long, 3>>& bands,
+                      std::array<std::string, 3> (*fields)(int)) {
+    Transaction tr(db);
+    t.first();
+    if (t.isEmpty()) t.append();
+    else t.edit();
     try {
-        for (int i = 1; i <= kLascBands; ++i) {
-            const auto& r = v[static_cast<size_t>(i - 1)];
-            paylasc_.setInteger("LASC" + std::to_string(i), r[0]);
-            paylasc_.setInteger("LASC" + std::to_string(10 + i), r[1]);
-            paylasc_.setInteger("LASC_" + std::to_string(i), r[2]);
+        for (size_t i = 0; i < bands.size(); ++i) {
+            const auto n = fields(static_cast<int>(i) + 1);
+            for (size_t c = 0; c < 3; ++c) t.setInteger(n[c], bands[i][c]);
         }
-        paylasc_.post();
+        t.post();
     } catch (...) {
-        if (paylasc_.editing()) paylasc_.cancel();
+        if (t.editing()) t.cancel();
         throw;
     }
     tr.commit();
 }
 
+void TaxTablesLogic::SaveLasc(const std::vector<BandRow>& rows) {
+    saveBands(dm_.db(), paylasc_, convertGrid(rows, kLascBands), lascFields);
+}
+
 void TaxTablesLogic::SaveNhif(const std::vector<BandRow>& rows) {
-    auto v = convertGrid(rows, kNhifBands);
-    Transaction tr(dm_.db());
-    paynhif_.first();
-    if (paynhif_.isEmpty()) paynhif_.append();
-    else paynhif_.edit();
-    try {
-        for (int i = 1; i <= kNhifBands; ++i) {
-            const auto& r = v[static_cast<size_t>(i - 1)];
-            const std::string s = std::to_string(i);
-            paynhif_.setInteger("Nhif" + s, r[0]);
-            paynhif_.setInteger("Nhif0" + s, r[1]);
-            paynhif_.setInteger("Nhif_" + s, r[2]);
-        }
-        paynhif_.post();
-    } catch (...) {
-        if (paynhif_.editing()) paynhif_.cancel();
-        throw;
-    }
-    tr.commit();
+    saveBands(dm_.db(), paynhif_, convertGrid(rows, kNhifBands), nhifFields);
 }
 
 static std::vector<std::string> editableFields(PayeLayout l) {

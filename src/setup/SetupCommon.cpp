@@ -8,6 +8,21 @@ std::string CountOf(long long n, const std::string& singular, const std::string&
     return std::to_string(n) + " " + (n == 1 ? singular : (plural.empty() ? singular + "s" : plural));
 }
 
+std::optional<Value> StoredValue(Table& t, const std::string& field) {
+    if ((t.state() != DatasetState::Edit && t.state() != DatasetState::Browse) || t.recNo() == 0) return std::nullopt;
+    Database& db = t.database();
+    db.flushPending(db.tableState(t.tableName()));
+    Stmt s = db.prepare("SELECT " + quoteIdent(field) + " FROM " + quoteIdent(db.storedName(t.tableName())) + " WHERE rowid = ?");
+    s.bind(1, Value(static_cast<long long>(t.rowid())));
+    if (!s.step()) return std::nullopt;
+    return s.column(0);
+}
+
+std::string StoredText(Table& t, const std::string& field) {
+    const std::optional<Value> v = StoredValue(t, field);
+    return v ? Trim(v->toString()) : std::string();
+}
+
 long long CountRows(Database& db, const std::string& table, const std::string& where, const Value& value) {
     if (!db.tableExists(table)) return 0;
     db.flushPending(db.tableState(table));

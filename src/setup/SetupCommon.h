@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +39,12 @@ private:
 
 // "1 employee", "3 employees"
 std::string CountOf(long long n, const std::string& singular, const std::string& plural = {});
+
+// The stored value of a field of the record the table stands on, as it was before the edit now
+// in progress: what a rename or a delete must check against. Nothing for a record being
+// inserted or when the table stands on no record.
+std::optional<Value> StoredValue(Table& t, const std::string& field);
+std::string StoredText(Table& t, const std::string& field);  // trimmed; empty for nothing
 
 // Counts the rows of a stored table matching an SQL condition with :v bound to value.
 long long CountRows(Database& db, const std::string& table, const std::string& where, const Value& value);

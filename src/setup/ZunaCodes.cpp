@@ -78,13 +78,9 @@ std::string heldMessage(int fno, long long holders, const char* what) {
 
 // FNO of the stored row behind the current record (the value before this edit).
 std::optional<int> storedFno(Table& t) {
-    if (t.state() != DatasetState::Edit && t.state() != DatasetState::Browse) return std::nullopt;
-    Database& db = t.database();
-    db.flushPending(db.tableState("payrf03"));
-    Stmt s = db.prepare("SELECT FNO FROM " + quoteIdent(db.storedName("payrf03")) + " WHERE rowid = ?");
-    s.bind(1, Value(static_cast<long long>(t.rowid())));
-    if (!s.step() || s.columnIsNull(0)) return std::nullopt;
-    return static_cast<int>(s.columnInt(0));
+    const std::optional<Value> v = StoredValue(t, "FNO");
+    if (!v || v->isNull()) return std::nullopt;
+    return static_cast<int>(v->toInt());
 }
 
 }  // namespace
@@ -237,17 +233,7 @@ long long CodeListUsers(Database& db, const CodeListKind& k, const Value& code) 
 
 namespace {
 
-std::optional<Value> storedCode(Table& t, const CodeListKind& k) {
-    if (t.state() != DatasetState::Edit && t.state() != DatasetState::Browse) return std::nullopt;
-    if (t.recNo() == 0) return std::nullopt;
-    Database& db = t.database();
-    db.flushPending(db.tableState(k.table));
-    Stmt s = db.prepare("SELECT " + quoteIdent(k.codeField) + " FROM " + quoteIdent(db.storedName(k.table)) +
-                        " WHERE rowid = ?");
-    s.bind(1, Value(static_cast<long long>(t.rowid())));
-    if (!s.step()) return std::nullopt;
-    return s.column(0);
-}
+std::optional<Value> storedCode(Table& t, const CodeListKind& k) { return StoredValue(t, k.codeField); }
 
 std::string codeText(const Value& v) { return Trim(v.toString()); }
 

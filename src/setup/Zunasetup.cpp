@@ -163,11 +163,8 @@ void UsersPageLogic::Save() {
     if (users_.state() == DatasetState::Insert) {
         addUser(dm_, u);
     } else {
-        dm_.db().flushPending(dm_.db().tableState("payusrs"));
-        Stmt s = dm_.db().prepare("SELECT USER FROM " + quoteIdent(dm_.db().storedName("payusrs")) + " WHERE rowid = ?");
-        s.bind(1, Value(static_cast<long long>(users_.rowid())));
-        std::string old = s.step() ? Trim(s.column(0).toString()) : u.user;
-        setUser(dm_, old, u);
+        const std::optional<Value> stored = StoredValue(users_, "USER");
+        setUser(dm_, stored ? Trim(stored->toString()) : u.user, u);
     }
     users_.cancel();
     users_.refresh();

@@ -23,15 +23,6 @@ std::string BankAbbreviation(TdmPayroll& dm, const std::string& bankCode) {
     return s.step() ? s.column(0).toString() : std::string();
 }
 
-static std::string storedRef(Table& t) {
-    if (t.state() == DatasetState::Insert || t.recNo() == 0) return {};
-    Database& db = t.database();
-    db.flushPending(db.tableState("payrf02"));
-    Stmt s = db.prepare("SELECT BANKREF FROM " + quoteIdent(db.storedName("payrf02")) + " WHERE rowid = ?");
-    s.bind(1, Value(static_cast<long long>(t.rowid())));
-    return s.step() ? Trim(s.column(0).toString()) : std::string();
-}
-
 BranchRules::BranchRules(Table& t) {
     post_ = std::make_unique<ChainedEvent>(t.beforePost, [&t](Dataset&) {
         const std::string bank = Trim(t.asString("BANK"));
@@ -39,7 +30,7 @@ BranchRules::BranchRules(Table& t) {
         if (CountRows(t.database(), "payrf02m", "UPPER(TRIM(CODE)) = UPPER(:v)", Value(bank)) == 0)
             throw SetupRefused("The bank " + bank + " is not in the list of banks");
         if (Trim(t.asString("CODE")).empty()) throw SetupRefused(kInvalidCode);
-        const std::string old = storedRef(t);
+        const std::string old = StoredText(t, "BANKREF");
         if (!old.empty() && old != Trim(t.asString("BANKREF"))) {
             long long n = BranchUsers(t.database(), old);
             if (n > 0)
@@ -48,7 +39,7 @@ BranchRules::BranchRules(Table& t) {
         }
     });
     del_ = std::make_unique<ChainedEvent>(t.beforeDelete, [&t](Dataset&) {
-        const std::string ref = storedRef(t);
+        const std::string ref = StoredText(t, "BANKREF");
         long long n = BranchUsers(t.database(), ref);
         if (n > 0) throw SetupRefused("The bank branch " + ref + " is used by " + CountOf(n, "record") +
                                       ": it cannot be deleted");

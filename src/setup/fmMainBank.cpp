@@ -11,15 +11,6 @@ long long BankBranchCount(Database& db, const std::string& code) {
     return CountRows(db, "payrf02", "UPPER(TRIM(BANK)) = UPPER(TRIM(:v))", Value(code));
 }
 
-static std::string storedBankCode(Table& t) {
-    if (t.state() == DatasetState::Insert || t.recNo() == 0) return {};
-    Database& db = t.database();
-    db.flushPending(db.tableState("payrf02m"));
-    Stmt s = db.prepare("SELECT CODE FROM " + quoteIdent(db.storedName("payrf02m")) + " WHERE rowid = ?");
-    s.bind(1, Value(static_cast<long long>(t.rowid())));
-    return s.step() ? Trim(s.column(0).toString()) : std::string();
-}
-
 static std::string branchesMessage(const std::string& code, long long n, const char* what) {
     return "The bank " + code + " still has " + CountOf(n, "branch", "branches") + ": it cannot be " + what;
 }
@@ -29,7 +20,7 @@ BankRules::BankRules(Table& t) {
         const std::string code = Trim(t.asString("CODE"));
         if (code.empty()) throw SetupRefused(kInvalidCode);
         if (code != t.asString("CODE")) t.setString("CODE", code);
-        const std::string old = storedBankCode(t);
+        const std::string old = StoredText(t, "CODE");
         if (!iequals(old, code)) {
             if (CountRows(t.database(), "payrf02m", "UPPER(TRIM(CODE)) = UPPER(:v)", Value(code)) > 0)
                 throw SetupRefused("The bank code " + code + " already exists");
@@ -40,7 +31,7 @@ BankRules::BankRules(Table& t) {
         }
     });
     del_ = std::make_unique<ChainedEvent>(t.beforeDelete, [&t](Dataset&) {
-        const std::string code = storedBankCode(t);
+        const std::string code = StoredText(t, "CODE");
         long long n = code.empty() ? 0 : BankBranchCount(t.database(), code);
         if (n > 0) throw SetupRefused(branchesMessage(code, n, "deleted"));
     });

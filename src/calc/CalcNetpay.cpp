@@ -1,5 +1,6 @@
 // Union dues, loan repayments and interest, net pay with the overdraft, the coin split, and
 // the progress gauge of the run.
+#include <algorithm>
 #include <string>
 
 #include "app/fmVarGlobal.h"
@@ -43,7 +44,10 @@ LoanInterest LoanInterestOf(const TaxParameters& p, Money balance, Money newLoan
         if (lowInterest) prescribed = owed * (p.LOWINT1 / 12) / 100;
     }
     r.interest = UnitRound(interest, wholeUnits);
-    r.benefit = lowInterest && owed >= p.LOWINT2 ? prescribed - r.interest : 0;
+    // The benefit of a cheap loan is the interest the prescribed rate would have charged above
+    // the interest charged. A loan dearer than the prescribed rate is no benefit, and never a
+    // negative one that would take taxable pay down.
+    r.benefit = lowInterest && owed >= p.LOWINT2 ? std::max(prescribed - r.interest, Money(0)) : Money(0);
     return r;
 }
 

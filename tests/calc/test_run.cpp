@@ -197,6 +197,27 @@ TEST(ComputationRun, KenyaCompanyByHand) {
     EXPECT_DOUBLE_EQ(f.anal("XXX", "ADM", "E1", "paytanal"), 0);
 }
 
+// A loan dearer than the prescribed rate (18 % a year, 1.5 % a month) is no benefit, and takes
+// nothing away from a cheap one: 100000 at 0.5 % a month is a benefit of 1000, 50 pounds, with or
+// without a second loan of 100000 at 2 % beside it, which charges 2000 of interest.
+TEST(ComputationRun, ALoanDearerThanThePrescribedRateIsNoBenefit) {
+    CalcFixture f("K", 2009, 1);
+    kenyaTables(f);
+    f.code(43, false, "2", 2.0);
+    const Fields master = {{"EMPDEPT", V("ADM")}, {"EMPBRCH", V("NBI")}, {"PAYMENT", V(3)}, {"ENGDATE", D(2005, 1, 1)}};
+    f.employee("K010", master, {{"E1", V(60000)}, {"LBAL2", V(100000)}, {"LBAL3", V(100000)}});
+    f.employee("K011", master, {{"E1", V(60000)}, {"LBAL3", V(100000)}});
+    f.compute();
+    check(f, {
+        {"payrf00", "K010", "I2", 500},     {"payrf00", "K010", "I3", 2000},
+        {"payrf01", "K010", "BENEFIT", 50}, {"payrf04", "K010", "BENEFIT", 50},
+        {"payrf01", "K010", "ROUND", 60000 + 1000 - 200},
+        {"payrf00", "K011", "I3", 2000},
+        {"payrf01", "K011", "BENEFIT", 0},  {"payrf04", "K011", "BENEFIT", 0},
+        {"payrf01", "K011", "ROUND", 60000 - 200},
+    });
+}
+
 TEST(ComputationRun, UgandaJulyServiceTaxByHand) {
     CalcFixture f("U", 2009, 7, 1);
     f.system({{"LASCACC", V(49)}});

@@ -264,9 +264,10 @@ TEST_P(ReturnsTieOut, CardsReturnsAndHistoryAgree) {
             if (data.columns[i].heading == taxColumn) at = static_cast<int>(i);
         }
         ASSERT_GE(at, 0) << ::testing::PrintToString(headings);
-        if (!kenyan)
+        if (!kenyan) {
             EXPECT_EQ(std::vector<std::string>(headings.end() - 8, headings.end()),
                       (std::vector<std::string>{"BASIC", "ALLOWANCES", "HOUSING", "BENEFITS", "GROSS", "RELIEF", "CHARGEABLE", "TAX"}));
+        }
         double tax = 0;
         for (const report::DataLine& l : data.rows) {
             if (l.kind != report::DataRowKind::Detail || l.cells.size() <= static_cast<size_t>(at)) continue;

@@ -1,12 +1,20 @@
 // What the benchmark programs share: employee numbers for generated companies, the peak memory
-// of the process, and the application object that fonts and painting need.
+// of the process, the application object that fonts and painting need, a scratch folder, and a
+// database opened and logged into as the program does at start.
 #pragma once
 
 #include <QGuiApplication>
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
+
+#include "app/Session.h"
+#include "data/ZunaData.h"
+#include "engine/Database.h"
 
 namespace zuna::bench {
 
@@ -33,6 +41,30 @@ inline void ensureApp() {
     static char name[] = "zuna-bench";
     static char* argv[] = {name, nullptr};
     app = new QGuiApplication(argc, argv);
+}
+
+// A folder under the temporary directory: emptied when made, removed with its contents after.
+struct ScratchFolder {
+    std::filesystem::path path;
+    explicit ScratchFolder(const std::string& name) : path(std::filesystem::temp_directory_path() / name) {
+        std::filesystem::remove_all(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
+// The data module of a database, opened and logged into as the program does at start.
+inline std::unique_ptr<TdmPayroll> openLoggedIn(const std::string& folder, const std::string& user,
+                                                const std::string& password) {
+    auto dm = std::make_unique<TdmPayroll>(Database::openAs(folder, user, password));
+    LoginActivate(*dm);
+    if (!LoginUser(*dm, user, password)) throw std::runtime_error("login refused");
+    ActivateMain(*dm);
+    return dm;
 }
 
 }  // namespace zuna::bench

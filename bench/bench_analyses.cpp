@@ -29,22 +29,18 @@ namespace {
 // A Kenyan company of n employees in January 2010 with the twelve months of 2009 closed: a
 // snapshot of every employee and transaction record for each month.
 struct Company {
-    fs::path dir;
+    ScratchFolder dir;
     std::unique_ptr<TdmPayroll> dm;
-    explicit Company(int n) : dir(fs::temp_directory_path() / ("zuna-bench-analyses-" + std::to_string(getpid()) + "-" + std::to_string(n))) {
-        fs::remove_all(dir);
+    explicit Company(int n) : dir("zuna-bench-analyses-" + std::to_string(getpid()) + "-" + std::to_string(n)) {
         PrepareOptions o;
-        o.folder = (dir / "db").string();
+        o.folder = (dir.path / "db").string();
         o.country = "K";
         o.company = "Bench Analyses Ltd";
         o.password = "BENCH";
         o.year = 2010;
         o.month = 1;
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "BENCH"));
-        LoginActivate(*dm);
-        LoginUser(*dm, "ADMIN", "BENCH");
-        ActivateMain(*dm);
+        dm = openLoggedIn(o.folder, "ADMIN", "BENCH");
         Database& db = dm->db();
         Transaction t(db);
         const char* depts[] = {"ADM", "FIN", "OPS"};
@@ -97,11 +93,6 @@ struct Company {
         t.commit();
         db.bumpAll();
     }
-    ~Company() {
-        dm.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 };
 
 Company& company(int n) {
@@ -119,7 +110,7 @@ void toPdf(benchmark::State& state, bool byDepartment) {
     ensureApp();
     const int n = static_cast<int>(state.range(0));
     Company& c = company(n);
-    const std::string out = (c.dir / (byDepartment ? "dept.pdf" : "annual.pdf")).string();
+    const std::string out = (c.dir.path / (byDepartment ? "dept.pdf" : "annual.pdf")).string();
     int pages = 0;
     for (auto _ : state) {
         report::ReportPreparer p(*c.dm);

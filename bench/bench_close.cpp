@@ -139,10 +139,7 @@ void closeMonth(benchmark::State& state, bool december) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::path work = freshCopy(december);
-        auto dm = std::make_unique<TdmPayroll>(Database::openAs(work.string(), "ADMIN", "BENCH"));
-        LoginActivate(*dm);
-        LoginUser(*dm, "ADMIN", "BENCH");
-        ActivateMain(*dm);
+        auto dm = openLoggedIn(work.string(), "ADMIN", "BENCH");
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         TfmCloseLogic close(*dm);

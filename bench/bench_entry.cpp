@@ -64,10 +64,7 @@ struct Session {
         fs::remove_all(folder);
         fs::copy(tmpl, folder, fs::copy_options::recursive);
         fs::remove_all(folder / "locks");
-        dm = std::make_unique<TdmPayroll>(Database::openAs(folder.string(), "ADMIN", "BENCH"));
-        LoginActivate(*dm);
-        LoginUser(*dm, "ADMIN", "BENCH");
-        ActivateMain(*dm);
+        dm = openLoggedIn(folder.string(), "ADMIN", "BENCH");
     }
     ~Session() {
         dm.reset();

@@ -26,15 +26,6 @@ namespace {
 
 constexpr double kFileBytes = 100e6;
 
-struct Folder {
-    fs::path path;
-    explicit Folder(const std::string& name) : path(fs::temp_directory_path() / name) { fs::remove_all(path); }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 std::unique_ptr<TdmPayroll> prepare(const fs::path& folder) {
     PrepareOptions o;
     o.folder = (folder / "db").string();
@@ -42,11 +33,7 @@ std::unique_ptr<TdmPayroll> prepare(const fs::path& folder) {
     o.password = "BENCH";
     PrepareDatabase(o);
     fmVarGlobal() = VarGlobal{};
-    auto dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "BENCH"));
-    LoginActivate(*dm);
-    LoginUser(*dm, "ADMIN", "BENCH");
-    ActivateMain(*dm);
-    return dm;
+    return openLoggedIn(o.folder, "ADMIN", "BENCH");
 }
 
 // Writes the file row by row; returns the number of employees.
@@ -77,7 +64,7 @@ int writeEmployees(Database& db, const std::string& path) {
 void BM_RefuseALine100MB(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder("zuna-bench-import-line");
+        ScratchFolder folder("zuna-bench-import-line");
         auto dm = prepare(folder.path);
         const std::string file = (folder.path / "line.csv").string();
         {
@@ -105,7 +92,7 @@ BENCHMARK(BM_RefuseALine100MB)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 void BM_Import100MB(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder("zuna-bench-import");
+        ScratchFolder folder("zuna-bench-import");
         auto dm = prepare(folder.path);
         const std::string file = (folder.path / "employees.csv").string();
         const int rows = writeEmployees(dm->db(), file);

@@ -28,21 +28,17 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Company {
-    fs::path dir = fs::temp_directory_path() / ("zuna-bench-p9-" + std::to_string(getpid()));
+    ScratchFolder dir{"zuna-bench-p9-" + std::to_string(getpid())};
     std::unique_ptr<TdmPayroll> dm;
     explicit Company(int employees) {
-        fs::remove_all(dir);
         PrepareOptions o;
-        o.folder = (dir / "db").string();
+        o.folder = (dir.path / "db").string();
         o.company = "Bench Cards Ltd";
         o.password = "BENCH";
         o.year = 2009;
         o.month = 12;
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "BENCH"));
-        LoginActivate(*dm);
-        LoginUser(*dm, "ADMIN", "BENCH");
-        ActivateMain(*dm);
+        dm = openLoggedIn(o.folder, "ADMIN", "BENCH");
         Transaction t(dm->db());
         Table m(dm->db(), "payrf01"), h(dm->db(), "payrf04");
         m.open();
@@ -75,11 +71,6 @@ struct Company {
         }
         t.commit();
     }
-    ~Company() {
-        dm.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 };
 
 Company& company(int employees) {
@@ -97,7 +88,7 @@ void cardsToPdf(benchmark::State& state) {
     ensureApp();
     Company& c = company(static_cast<int>(state.range(0)));
     const double before = peakMb();  // generating the company's year of history
-    const std::string out = (c.dir / "p9.pdf").string();
+    const std::string out = (c.dir.path / "p9.pdf").string();
     int pages = 0;
     for (auto _ : state) {
         report::YearEndPreparer p(*c.dm);

@@ -29,20 +29,16 @@ namespace {
 
 // A Ugandan company of n employees, all paid in cash, with their coin analysis rows.
 struct Company {
-    fs::path dir;
+    ScratchFolder dir;
     std::unique_ptr<TdmPayroll> dm;
-    explicit Company(int n) : dir(fs::temp_directory_path() / ("zuna-bench-statutory-" + std::to_string(getpid()) + "-" + std::to_string(n))) {
-        fs::remove_all(dir);
+    explicit Company(int n) : dir("zuna-bench-statutory-" + std::to_string(getpid()) + "-" + std::to_string(n)) {
         PrepareOptions o;
-        o.folder = (dir / "db").string();
+        o.folder = (dir.path / "db").string();
         o.country = "U";
         o.company = "Bench Statutory Ltd";
         o.password = "BENCH";
         PrepareDatabase(o);
-        dm = std::make_unique<TdmPayroll>(Database::openAs(o.folder, "ADMIN", "BENCH"));
-        LoginActivate(*dm);
-        LoginUser(*dm, "ADMIN", "BENCH");
-        ActivateMain(*dm);
+        dm = openLoggedIn(o.folder, "ADMIN", "BENCH");
         Transaction t(dm->db());
         Table m(dm->db(), "payrf01"), c(dm->db(), "payrf05");
         m.open();
@@ -81,11 +77,6 @@ struct Company {
         }
         t.commit();
     }
-    ~Company() {
-        dm.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 };
 
 Company& company(int n) {
@@ -103,7 +94,7 @@ void toPdf(benchmark::State& state, bool coinage) {
     ensureApp();
     const int n = static_cast<int>(state.range(0));
     Company& c = company(n);
-    const std::string out = (c.dir / (coinage ? "coinage.pdf" : "nssf.pdf")).string();
+    const std::string out = (c.dir.path / (coinage ? "coinage.pdf" : "nssf.pdf")).string();
     int pages = 0;
     report::Selection sel;
     sel.sort.department = true;

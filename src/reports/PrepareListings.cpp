@@ -53,7 +53,6 @@ void ReportPreparer::PreparePaycode(int fno, const std::string& loanMode, const 
     const bool contributions = fam.letter == 'L' && loanMode == "contributions";
     if (fam.letter == 'L' && link >= 51 && link <= 60) s.linkedSaving = static_cast<int>(link - 50);
     const std::string n = slotText(fam.slot);
-    own_.close();
     if (fam.letter == 'E' || fam.letter == 'D') {
         const std::string amt = std::string(fam.letter == 'E' ? "E" : "D") + n;
         const std::string hrs = std::string(fam.letter == 'E' ? "RATE" : "DRATE") + n;
@@ -62,8 +61,7 @@ void ReportPreparer::PreparePaycode(int fno, const std::string& loanMode, const 
                "from payrf01 a JOIN payrf00 b ON a.empno = b.empno LEFT JOIN paydept c ON a.empdept = c.code "
                "LEFT JOIN paysect e ON a.empsect = e.code LEFT JOIN PayBranch f ON a.empbrch = f.code\n"
                "WHERE coalesce(b." + amt + ",0) <> 0\n" + OrderLine(sel.sort);
-        own_.setSql(sql_);
-        openQuery(own_, StatusFilter(g));
+        openQuery(ownQuery(), StatusFilter(g));
         listings.repTrans.prepare(own_, company(), s, fam.letter == 'E');
         made(listings.repTrans.report(), listings.repTrans.description);
         return;
@@ -80,8 +78,7 @@ void ReportPreparer::PreparePaycode(int fno, const std::string& loanMode, const 
         }
         sql_ = "Select a.empno, a.empdept, a.empname, a.Estatus, a.empjobt, " + cols + ", c.department\n" + from + "WHERE (" + where +
                ")\n" + order;
-        own_.setSql(sql_);
-        openQuery(own_, StatusFilter(g));
+        openQuery(ownQuery(), StatusFilter(g));
         LoanForm& form = contributions ? static_cast<LoanForm&>(listings.loans2) : listings.loans;
         form.prepare(own_, company(), s);
         made(form.report(), form.description);
@@ -89,8 +86,7 @@ void ReportPreparer::PreparePaycode(int fno, const std::string& loanMode, const 
     }
     sql_ = "Select a.empno, a.empdept, a.empname, a.Estatus, a.empjobt, b.S" + n + ", b.SBAL" + n + ", c.department\n" + from +
            "WHERE (coalesce(b.S" + n + ",0) <> 0 or coalesce(b.SBAL" + n + ",0) <> 0)\n" + order;
-    own_.setSql(sql_);
-    openQuery(own_, StatusFilter(g));
+    openQuery(ownQuery(), StatusFilter(g));
     listings.savings.prepare(own_, company(), s);
     made(listings.savings.report(), listings.savings.description);
 }
@@ -111,9 +107,7 @@ void ReportPreparer::PrepareEmployeeList(const std::string& status, const Select
     sql_ = std::string("Select a.empno, a.empdept, a.empbrch, a.empsect, a.empname, a.engdate, a.terdate, a.Nhifno, a.Nssfno, "
                        "a.Lascno, a.Pinno, a.Mstatus, a.Sex, a.Estatus, a.empjobt, ") +
            kGroupNames + "\n" + kMasterJoins + st->where + OrderLine(sel.sort);
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, JobGroupFilter(fmVarGlobal()));
+    openQuery(ownQuery(), JobGroupFilter(fmVarGlobal()));
     ListingSettings s{"EMPLOYEE SUMMARY LIST " + c.month + " " + st->suffix, "EMPLOYEE SUMMARY LIST", sel.sort};
     listings.emplist.prepare(own_, c, s);
     made(listings.emplist.report(), listings.emplist.description);
@@ -127,9 +121,7 @@ void ReportPreparer::PrepareEmployeeDetail(const Selection& sel) {
                        "a.unflag, a.permcode, a.payment, k.BRANCH as BankBranch, m.DESCRIPTION as BankName, ") +
            kGroupNames + "\n" + kMasterJoins +
            "LEFT JOIN payrf02 k ON a.bankref = k.bankref LEFT JOIN payrf02m m ON k.bank = m.code\n" + OrderLine(sel.sort);
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, JobGroupFilter(fmVarGlobal()));
+    openQuery(ownQuery(), JobGroupFilter(fmVarGlobal()));
     listings.empdetail.prepare(own_, c, ListingSettings{"EMPLOYEE DETAILED LIST - " + c.month, "EMPLOYEE DETAILED LIST", sel.sort});
     made(listings.empdetail.report(), listings.empdetail.description);
 }
@@ -138,9 +130,7 @@ void ReportPreparer::PrepareInputForm(const Selection& sel) {
     const CompanyInfo c = company();
     sql_ = std::string("Select a.empno, a.empdept, a.empbrch, a.empsect, a.empname, a.Estatus, a.empjobt, ") + kGroupNames + "\n" +
            kMasterJoins + OrderLine(sel.sort);
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, StatusFilter(fmVarGlobal()));
+    openQuery(ownQuery(), StatusFilter(fmVarGlobal()));
     listings.inputfm.prepare(own_, c, ListingSettings{"INPUT FORM - " + c.month, "INPUT FORM", sel.sort});
     made(listings.inputfm.report(), listings.inputfm.description);
 }
@@ -152,9 +142,7 @@ void ReportPreparer::PrepareBasicInputForm(const Selection& sel) {
            "from payrf01 a JOIN payrf00 b ON a.empno = b.empno LEFT JOIN paydept c ON a.empdept = c.code "
            "LEFT JOIN paysect e ON a.empsect = e.code LEFT JOIN PayBranch f ON a.empbrch = f.code\n" +
            OrderLine(sel.sort);
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, StatusFilter(fmVarGlobal()));
+    openQuery(ownQuery(), StatusFilter(fmVarGlobal()));
     listings.basicIn.prepare(own_, c, ListingSettings{"BASIC SALARY INPUT FORM", "BASIC SALARY INPUT FORM", sel.sort});
     made(listings.basicIn.report(), listings.basicIn.description);
 }
@@ -163,8 +151,7 @@ void ReportPreparer::PrepareBasicInputForm(const Selection& sel) {
 
 void ReportPreparer::PrepareParamsList() {
     sql_ = "Select FNO, FNAME, TAXABLE, RECUR, REC_TYPE, FACTOR, INTRATE from payrf03\nOrder by FNO";
-    own_.close();
-    own_.setSql(sql_);
+    ownQuery();
     // The codes as the user sees them: recurring ones only without full rights.
     openQuery(own_, fmVarGlobal().fullRights() ? std::string() : std::string("Recur <> false"));
     listings.paramsList.prepare(own_, company());
@@ -183,9 +170,7 @@ void ReportPreparer::PrepareCodeList(const std::string& list) {
     else if (l == "benefits") sql_ = "Select CODE, DESCRIPTION as NAME, RATE as THIRD from payrf06 Order by CODE";
     else if (l == "users") sql_ = "Select u.USER as CODE, u.NAME as NAME, u.LEVEL as THIRD from payusrs u Order by u.USER";
     else sql_ = "Select c.BANKREF as CODE, d.DESCRIPTION as NAME, c.BRANCH as THIRD from payrf02 c LEFT JOIN payrf02m d ON c.BANK = d.CODE Order by c.BANKREF";
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, {});
+    openQuery(ownQuery(), {});
     listings.codes.prepare(own_, company(), *def);
     made(listings.codes.report(), listings.codes.description);
 }
@@ -199,8 +184,7 @@ void ReportPreparer::PrepareBatches(const Selection& sel) {
     if (!sel.from.empty()) sql_ += "And a.Batch >= :mfrom\n";
     if (!sel.to.empty()) sql_ += "And a.Batch <= :mto\n";
     sql_ += "order by b.batch, a.ln";
-    own_.close();
-    own_.setSql(sql_);
+    ownQuery();
     if (!sel.from.empty()) own_.setParam("mfrom", Value(sel.from));
     if (!sel.to.empty()) own_.setParam("mto", Value(sel.to));
     openQuery(own_, JobGroupFilter(fmVarGlobal()));
@@ -212,9 +196,7 @@ void ReportPreparer::PrepareBenefits() {
     sql_ = "Select a.EMPNO, b.EMPNAME, a.BACTIVE, a.CODE, b.EMPDEPT, b.Estatus, b.EMPJOBT, a.RATE, d.DESCRIPTION, a.VAMOUNT, d.FACTOR, "
            "c.DEPARTMENT\nfrom payrf07 a JOIN payrf01 b ON a.empno = b.empno LEFT JOIN paydept c ON b.empdept = c.code "
            "LEFT JOIN payrf06 d ON a.CODE = d.CODE\nWhere coalesce(a.BACTIVE,0) <> 0\nOrder by b.empdept, a.empno, a.code";
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, StatusFilter(fmVarGlobal()));
+    openQuery(ownQuery(), StatusFilter(fmVarGlobal()));
     const CompanyInfo c = company();
     MemorySource& rows = listings.benefitRows;
     rows.clear();
@@ -242,8 +224,7 @@ void ReportPreparer::PrepareUnusedRelief() {
            "Where TMonth = :mmonth\nand (coalesce(a.unused,0) <> 0 or coalesce(a.cfwd,0) <> 0)\nOrder by a.Empno,Tmonth";
     char mm[3];
     std::snprintf(mm, sizeof mm, "%02d", static_cast<int>(dm_.paysys.asInteger("PERIOD")));
-    own_.close();
-    own_.setSql(sql_);
+    ownQuery();
     own_.setParam("mmonth", Value(std::string(mm)));
     openQuery(own_, JobGroupFilter(fmVarGlobal()));
     listings.unusedRelief.prepare(own_, c);
@@ -253,9 +234,7 @@ void ReportPreparer::PrepareUnusedRelief() {
 void ReportPreparer::PrepareOverdrawn() {
     sql_ = "Select a.EMPNO, a.EMPNAME, a.ODCR, a.Estatus, a.empjobt\nfrom Payrf01 a JOIN payrf00 b ON a.empno = b.empno\n"
            "where coalesce(a.odcr,0) <> 0\nand a.Estatus = 'A'\nOrder by a.Empno";
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, JobGroupFilter(fmVarGlobal()));
+    openQuery(ownQuery(), JobGroupFilter(fmVarGlobal()));
     listings.overdrawn.prepare(own_, company());
     made(listings.overdrawn.report(), listings.overdrawn.description);
 }
@@ -264,18 +243,14 @@ void ReportPreparer::PrepareDaysOff() {
     sql_ = "Select a.EMPNO, a.EMPNAME, a.AccruedDays, a.CurrDays, a.DaysTaken, a.Estatus, a.empjobt\n"
            "from Payrf01 a JOIN payrf00 b ON a.empno = b.empno\n"
            "where coalesce(a.AccruedDays,0) + coalesce(a.CurrDays,0) <> 0\nand a.Estatus = 'A'\nOrder by a.Empno";
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, JobGroupFilter(fmVarGlobal()));
+    openQuery(ownQuery(), JobGroupFilter(fmVarGlobal()));
     listings.daysOff.prepare(own_, company());
     made(listings.daysOff.report(), listings.daysOff.description);
 }
 
 void ReportPreparer::PrepareTaxAdjustments() {
     sql_ = "Select a.EMPNO, a.EMPNAME, a.TAXADJ, a.Estatus, a.empjobt\nfrom Payrf01 a\nwhere coalesce(a.TAXADJ,0) <> 0\nOrder by a.Empno";
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, StatusFilter(fmVarGlobal()));
+    openQuery(ownQuery(), StatusFilter(fmVarGlobal()));
     listings.taxAdj.prepare(own_, company());
     made(listings.taxAdj.report(), listings.taxAdj.description);
 }

@@ -309,6 +309,12 @@ Query& ReportPreparer::openQuery(Query& q, const std::string& filter) {
     return q;
 }
 
+Query& ReportPreparer::ownQuery() {
+    own_.close();
+    own_.setSql(sql_);
+    return own_;
+}
+
 void ReportPreparer::made(Report& r, const std::string& description, bool condensed) {
     current_ = &r;
     description_ = description;
@@ -336,8 +342,7 @@ void ReportPreparer::PrepareTaxSummary(TaxSummary t, const Selection& sel) {
                "Order by a.Empno,Tmonth";
         char mm[3];
         std::snprintf(mm, sizeof mm, "%02d", c.sdate.month);
-        own_.close();
-        own_.setSql(sql_);
+        ownQuery();
         own_.setParam("mmonth", Value(std::string(mm)));
         openQuery(own_, jobGroupFilter(g));
         std::vector<TaxBand> bands;
@@ -370,9 +375,7 @@ void ReportPreparer::PrepareNhif(const Selection&) {
     sql_ = "SELECT a.empno, empname, othernames, surname, IDno, BirthDate, engdate, empdept, empjobt, payment, nett, nssf, "
            "nhif, paye, lasc, pinno, nssfno, nhifno, lascno, Estatus, code, department "
            "FROM payrf01 a LEFT JOIN paydept b ON a.empdept = b.code\nWHERE a.nhif > 0\nOrder by a.empno";
-    own_.close();
-    own_.setSql(sql_);
-    nhif.prepare(openQuery(own_, StatusFilter(fmVarGlobal())), company());
+    nhif.prepare(openQuery(ownQuery(), StatusFilter(fmVarGlobal())), company());
     made(nhif.report(), nhif.description);
 }
 
@@ -384,9 +387,7 @@ void ReportPreparer::PrepareCoinage(const Selection& sel) {
            "e.section as Section, c.empjobt, c.Estatus\n"
            "from payrf05 a LEFT JOIN payrf01 c ON a.empno = c.empno LEFT JOIN paydept b ON a.empdept = b.code\n"
            "LEFT JOIN paybranch f ON c.empbrch = f.code LEFT JOIN paysect e ON c.empsect = e.code\n" + order;
-    own_.close();
-    own_.setSql(sql_);
-    coinage.prepare(openQuery(own_, StatusFilter(fmVarGlobal())), company(), sel.sort);
+    coinage.prepare(openQuery(ownQuery(), StatusFilter(fmVarGlobal())), company(), sel.sort);
     made(coinage.report(), coinage.description, true);
 }
 
@@ -399,9 +400,7 @@ void ReportPreparer::PrepareBankLetter(BankLetter v, const Signatories& s, const
                        "where payment = ") + payment + "\nAnd Estatus = 'A'\n" +
            (v == BankLetter::OurBank ? "Order by d.Description, d.Code, a.Bankref, a.empno"
                                      : "Order by d.Description, d.Code, a.Bankref, BankAc, a.empno");
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, StatusFilter(fmVarGlobal()));
+    openQuery(ownQuery(), StatusFilter(fmVarGlobal()));
     if (v == BankLetter::OurBank) {
         CompanyBank b;
         b.account = Trim(dm_.paysys.asString("ACCOUNT"));
@@ -423,9 +422,7 @@ void ReportPreparer::PrepareAnnual(AnnualKind k, const Selection& sel) {
     sql_ = "Select a.Empno, a.Tmonth,a.Taxded,a.NSSF,a.NHIF, empname, pinno,nssfno,nhifno, empjobt, b.Empdept, Department\n"
            "From Payrf04 a JOIN Payrf01 b ON a.Empno = b.Empno LEFT JOIN Paydept c ON b.Empdept = c.Code\n"
            "Order by b.empdept, a.Empno,Tmonth";
-    own_.close();
-    own_.setSql(sql_);
-    annual.prepare(openQuery(own_, jobGroupFilter(fmVarGlobal())), company(), settings[static_cast<int>(k)], sel.sort.detailed);
+    annual.prepare(openQuery(ownQuery(), jobGroupFilter(fmVarGlobal())), company(), settings[static_cast<int>(k)], sel.sort.detailed);
     made(annual.report(), annual.description, true);
 }
 
@@ -434,9 +431,7 @@ void ReportPreparer::PrepareLst() {
            "Estate, Engdate, a.Round, L10, LBAL10, LN10, (L10*4) AS LBAL, department\n"
            "from payrf01 a JOIN payrf00 b ON a.empno = b.empno LEFT JOIN paydept c ON a.empdept = c.code\n"
            "where Estatus = 'A'\nAnd L10 <> 0\nOrder by a.empno";
-    own_.close();
-    own_.setSql(sql_);
-    lst.prepare(openQuery(own_, jobGroupFilter(fmVarGlobal())), company());
+    lst.prepare(openQuery(ownQuery(), jobGroupFilter(fmVarGlobal())), company());
     made(lst.report(), lst.description, true);
 }
 
@@ -450,9 +445,7 @@ void ReportPreparer::PrepareHelb() {
     sql_ = "Select a.empno, empname, IDno, Uregno, University, empjobt, Estatus, L" + n + ", LN" + n + ", LBAL" + n +
            ", department\nfrom payrf01 a JOIN payrf00 b ON a.empno = b.empno LEFT JOIN paydept c ON a.empdept = c.code\n"
            "Order by a.empno";
-    own_.close();
-    own_.setSql(sql_);
-    openQuery(own_, StatusFilter(fmVarGlobal()) + " and (LN" + n + "<> 0 or LBAL" + n + "<> 0 or L" + n + "<>0)");
+    openQuery(ownQuery(), StatusFilter(fmVarGlobal()) + " and (LN" + n + "<> 0 or LBAL" + n + "<> 0 or L" + n + "<>0)");
     helb.prepare(own_, company(), static_cast<int>(acc - 40));
     made(helb.report(), helb.description);
 }

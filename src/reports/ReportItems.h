@@ -213,6 +213,7 @@ private:
     Query& analysisQuery(const std::string& sql);
     Query& openPayrollQuery();
     Query& openQuery(Query& q, const std::string& filter);
+    Query& ownQuery();  // own_, closed and given sql_ (parameters are bound next, then openQuery)
     void made(Report& r, const std::string& description, bool condensed = false);
     void preparePayslipQuery(PayslipForm& form, const std::string& from, const std::string& sql,
                              const std::string& title, bool byPayType, const Selection& sel,

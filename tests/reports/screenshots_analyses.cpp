@@ -1,6 +1,7 @@
 // Pictures of the report dialog with each payroll analysis selected and its preview, on the
-// database $ZUNA_DATA (a company with closed months), for people to look at. Run under Xvfb:
-//   ZUNA_DATA=... ZUNA_USER=... ZUNA_PASSWORD=... ZUNA_SCREENSHOTS=DIR QT_QPA_PLATFORM=xcb \
+// database $ZUNA_DATA (a company with closed months), for people to look at. Run under Xvfb,
+// as one command:
+//   ZUNA_DATA=... ZUNA_USER=... ZUNA_PASSWORD=... ZUNA_SCREENSHOTS=DIR QT_QPA_PLATFORM=xcb
 //   xvfb-run -a build/test_reports --gtest_also_run_disabled_tests --gtest_filter='DISABLED_AnalysisScreenshots.*'
 // Not part of the test run.
 #include <gtest/gtest.h>

@@ -104,9 +104,10 @@ void expectInExports(ReportPreparer& p, const std::string& dir, double figure, c
     ExportCurrent(p, base + ".txt", Format::Text);
     EXPECT_NE(slurp(base + ".txt").find(text), std::string::npos) << what << ": " << text << " not in the text export";
     ExportCurrent(p, base + ".pdf", Format::Pdf);
-    if (std::system("command -v pdftotext >/dev/null 2>&1") == 0)
+    if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
         EXPECT_NE(run("pdftotext -layout '" + base + ".pdf' - 2>/dev/null").find(text), std::string::npos)
             << what << ": " << text << " not in the PDF's text";
+    }
     ExportCurrent(p, base + ".xlsx", Format::Xlsx);
     if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
         const std::string sheet = run("unzip -p '" + base + ".xlsx' 'xl/worksheets/sheet1.xml' 2>/dev/null");
